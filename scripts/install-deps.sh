@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building and running need; with --test also those the
+# test suite needs (a virtual X display, xdotool, image and PDF tools, a private print system).
+set -euo pipefail
+
+packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins
+          libqt6sql6-sqlite libsqlite3-dev fonts-dejavu-core fonts-liberation2)
+if [ "${1:-}" = "--test" ]; then
+    packages+=(xvfb xauth xdotool imagemagick poppler-utils libbenchmark-dev
+               cups printer-driver-cups-pdf cups-client cups-bsd)
+fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update
+$sudo apt-get install -y --no-install-recommends "${packages[@]}"

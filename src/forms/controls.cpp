@@ -1,0 +1,187 @@
+#include "forms/controls.h"
+
+#include "app/twips.h"
+
+#include <QAbstractPrintDialog>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QTextBlock>
+#include <QWidget>
+
+namespace tessavel {
+
+void placeTwips(QWidget* w, int left, int top, int width, int height)
+{
+    w->setGeometry(px(left), px(top), px(width), px(height));
+}
+
+void moveTwips(QWidget* w, int left, int top)
+{
+    w->move(px(left), px(top));
+}
+
+void resizeTwips(QWidget* w, int width, int height)
+{
+    w->resize(px(width), px(height));
+}
+
+void CenterForm(QWidget* form, const Platform& platform)
+{
+    const QSize screen = platform.screenSizeTwips();
+    const QSize size = form->frameGeometry().size().isEmpty() ? form->size() : form->frameGeometry().size();
+    const int left = (screen.width() - twips(size.width())) / 2;
+    const int top = (screen.height() - twips(size.height())) / 2;
+    moveTwips(form, left, top);
+}
+
+bool isCommonDialog(const QWidget* window)
+{
+    return qobject_cast<const QMessageBox*>(window) || qobject_cast<const QFileDialog*>(window) ||
+           qobject_cast<const QFontDialog*>(window) || qobject_cast<const QColorDialog*>(window) ||
+           qobject_cast<const QAbstractPrintDialog*>(window);
+}
+
+TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
+{
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+}
+
+QString TextBox::text() const
+{
+    QString t = toPlainText();
+    t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return t;
+}
+
+void TextBox::setText(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    setPlainText(t);
+}
+
+qsizetype TextBox::toDocument(qsizetype index) const
+{
+    // Each line break before the index is two characters in the text and one in the document.
+    const QString doc = toPlainText();
+    qsizetype modelPos = 0;
+    qsizetype docPos = 0;
+    while (docPos < doc.size() && modelPos < index) {
+        modelPos += doc.at(docPos) == QLatin1Char('\n') ? 2 : 1;
+        ++docPos;
+    }
+    return docPos;
+}
+
+qsizetype TextBox::fromDocument(qsizetype position) const
+{
+    const QString doc = toPlainText();
+    const qsizetype end = std::min<qsizetype>(position, doc.size());
+    qsizetype index = 0;
+    for (qsizetype i = 0; i < end; ++i)
+        index += doc.at(i) == QLatin1Char('\n') ? 2 : 1;
+    return index;
+}
+
+qsizetype TextBox::selStart() const
+{
+    return fromDocument(textCursor().selectionStart());
+}
+
+qsizetype TextBox::selLength() const
+{
+    const QTextCursor c = textCursor();
+    return fromDocument(c.selectionEnd()) - fromDocument(c.selectionStart());
+}
+
+void TextBox::setSel(qsizetype start, qsizetype length)
+{
+    QTextCursor c = textCursor();
+    const qsizetype a = toDocument(start);
+    const qsizetype b = toDocument(start + std::max<qsizetype>(length, 0));
+    c.setPosition(int(a));
+    c.setPosition(int(b), QTextCursor::KeepAnchor);
+    setTextCursor(c);
+}
+
+QString TextBox::selText() const
+{
+    QString t = textCursor().selectedText();
+    t.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
+    return t;
+}
+
+void TextBox::mouseMoveEvent(QMouseEvent* event)
+{
+    Q_EMIT mouseMoved();
+    QPlainTextEdit::mouseMoveEvent(event);
+}
+
+void TextBox::focusOutEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    Q_EMIT focusLost();
+}
+
+QColor colorFromValue(qint32 value)
+{
+    const auto v = quint32(value);
+    return QColor(int(v & 0xff), int((v >> 8) & 0xff), int((v >> 16) & 0xff));
+}
+
+qint32 valueFromColor(const QColor& c)
+{
+    return qint32(quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16));
+}
+
+} // namespace tessavel
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+
+namespace tessavel {
+
+LeaveWatcher::LeaveWatcher(QWidget* window, std::function<void()> onLeft)
+    : QObject(window), m_window(window), m_onLeft(std::move(onLeft))
+{
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &LeaveWatcher::focusWindowChanged);
+}
+
+void LeaveWatcher::focusWindowChanged(QWindow* window)
+{
+    if (!window || m_suspended || m_pending || !m_window->isVisible())
+        return;
+    if (window == m_window->windowHandle())
+        return;
+    QWidget* other = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->windowHandle() == window) {
+            other = w;
+            break;
+        }
+    }
+    if (!other || isCommonDialog(other) || other->windowType() == Qt::Popup ||
+        other->windowType() == Qt::ToolTip)
+        return;
+    // Also ignore windows that belong to this one (its own pop-ups and child dialogs).
+    for (QWidget* p = other->parentWidget(); p; p = p->parentWidget())
+        if (p == m_window)
+            return;
+    m_pending = true;
+    QPointer<QWidget> guard(m_window);
+    QTimer::singleShot(0, this, [this, guard] {
+        m_pending = false;
+        if (guard && guard->isVisible() && !m_suspended)
+            m_onLeft();
+    });
+}
+
+} // namespace tessavel

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/platform.h"
+
+#include <QPlainTextEdit>
+#include <QString>
+
+class QWidget;
+
+namespace tessavel {
+
+// Places a widget at a position and size given in twips (relative to its parent).
+void placeTwips(QWidget* widget, int left, int top, int width, int height);
+void moveTwips(QWidget* widget, int left, int top);
+void resizeTwips(QWidget* widget, int width, int height);
+
+// Centres a window on the screen.
+void CenterForm(QWidget* form, const Platform& platform);
+
+// True for the windows the platform opens for the program (message boxes and common dialogs):
+// they are not windows of the program's own when a window reacts to being left.
+bool isCommonDialog(const QWidget* window);
+
+// A multi-line text box whose text, selection start and selection length count a line break
+// as the two characters CR LF, as the page and note texts are composed.
+class TextBox final : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    explicit TextBox(QWidget* parent = nullptr);
+
+    QString text() const;
+    void setText(const QString& text);
+    qsizetype selStart() const;
+    qsizetype selLength() const;
+    void setSel(qsizetype start, qsizetype length);
+    QString selText() const;
+
+Q_SIGNALS:
+    void mouseMoved();
+    void focusLost();
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    qsizetype toDocument(qsizetype index) const;
+    qsizetype fromDocument(qsizetype position) const;
+};
+
+// Colours are held as 32-bit values with red in the lowest byte.
+QColor colorFromValue(qint32 value);
+qint32 valueFromColor(const QColor& color);
+
+} // namespace tessavel
+
+#include <QObject>
+#include <functional>
+
+class QWindow;
+
+namespace tessavel {
+
+// Calls back when another window of the program becomes active while `window` is shown: the
+// way a dialog learns that the user left it. Message boxes, common dialogs and pop-ups do not
+// count, and neither do focus moves the program makes while suspended.
+class LeaveWatcher final : public QObject
+{
+    Q_OBJECT
+public:
+    LeaveWatcher(QWidget* window, std::function<void()> onLeft);
+    void setSuspended(bool suspended) { m_suspended = suspended; }
+    bool isSuspended() const { return m_suspended; }
+
+private:
+    void focusWindowChanged(QWindow* window);
+
+    QWidget* m_window;
+    std::function<void()> m_onLeft;
+    bool m_suspended = false;
+    bool m_pending = false;
+};
+
+} // namespace tessavel

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "app/appstate.h"
+#include "app/layout.h"
+#include "reader/book.h"
+#include "reader/recordset.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QTimer;
+
+namespace tessavel {
+
+class DataControl;
+class NoteBinding;
+class Platform;
+class TextBox;
+class frmGoto;
+class frmAbout;
+
+// The main window: the page, the note, the four frames along the bottom and the menus.
+class frmMain final : public QMainWindow, public RecordSetListener
+{
+    Q_OBJECT
+public:
+    frmMain(AppState& state, Platform& platform);
+    ~frmMain() override;
+
+    // The load step, before the window is shown. False when the program must end here.
+    bool Form_Load();
+    // Opens the record set on the whole table; its first repositioning shows the first page.
+    void OpenRecordSet();
+
+    bool OpenBookDatabase();
+    void ShowPage();
+    void SetPageCaption(const QString& firstPage, const QString& lastPage);
+    void ArrangeMainWindow();
+    void Form_Resize();
+    void ApplyDisplaySettingsToBoxes();
+
+    // Event handlers.
+    void datMain_Reposition();
+    void hsbMain_Change();
+    void hsbMain_Scroll();
+    void cmbGoto_Click();
+    void mnuFile_Click(int index);
+    void mnuView_Click(int index);
+    void mnuTools_Click(int index);
+    void mnuHelp_Click(int index);
+
+    // Text search, query and headers index
+    void ShowHeaders();
+
+    // Notes, bookmarks and the note search
+    void ShowNoteSearch();
+
+    // Printing, export, copy and the temporary window
+    void PrintPage();
+    void ExportPage();
+    void ShowTempWindow();
+
+    // Display options and the view menus
+    void ShowOptions();
+
+    // The Feast preparation wizard
+    void ShowFeast();
+
+    AppState& state() { return m_state; }
+    Platform& platform() { return m_platform; }
+    RecordSet& records() { return m_records; }
+    Book* book() { return m_book.get(); }
+    NoteBinding* noteBinding() { return m_noteBinding.get(); }
+    const MainLayout& layoutTwips() const { return m_layout; }
+    frmGoto* gotoDialog() const;
+
+    // Controls, named as the program names them.
+    QGroupBox* famTextToLookFor = nullptr;
+    QLineEdit* txtFind = nullptr;
+    std::array<QRadioButton*, 2> optFind{};
+    std::array<QPushButton*, 4> cmdFind{};
+    QGroupBox* famMove = nullptr;
+    DataControl* datMain = nullptr;
+    QScrollBar* hsbMain = nullptr;
+    QGroupBox* famQuery = nullptr;
+    std::array<QPushButton*, 2> cmdQuery{};
+    QGroupBox* famGoTo = nullptr;
+    QComboBox* cmbGoto = nullptr;
+    QPushButton* cmdGoTo = nullptr;
+    QWidget* famHidden = nullptr;
+    TextBox* txtMain = nullptr;
+    QPushButton* cmdBar = nullptr;
+    TextBox* txtNote = nullptr;
+    QPushButton* cmdLocate = nullptr;
+
+    std::array<QMenu*, 6> mnuMain{};
+    std::array<QAction*, 5> mnuFile{};
+    std::array<QAction*, 1> mnuEdit{};
+    std::array<QAction*, 6> mnuView{};
+    std::array<QAction*, 7> mnuTools{};        // index 0 unused
+    std::array<QAction*, 12> mnuBookMark{};
+    std::array<QAction*, 5> mnuHelp{};         // indices 0 and 1 unused
+    std::array<QAction*, 11> mnuPara{};        // index 0 unused
+    std::array<QAction*, 5> mnuFont{};
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // RecordSetListener
+    void reposition(RecordSet& records) override;
+
+Q_SIGNALS:
+    // The unload step has run: the program ends now.
+    void programEnded();
+
+private:
+    void initView();
+    void initActions();
+    void initConnections();
+    void initSearch();
+    void initNotes();
+    void initOutput();
+    void initOptions();
+    void initFeast();
+    void applyLayout();
+    void cmdBar_MouseMove(Qt::MouseButtons buttons, int yTwips);
+    void cmdBar_MouseUp(Qt::MouseButton button, Qt::MouseButtons buttons);
+    void txtNote_EmptyNoteRule();
+    void noteSaveFailed(const QString& section, const QString& reason);
+    void Form_Unload();
+
+    AppState& m_state;
+    Platform& m_platform;
+    std::unique_ptr<Book> m_book;
+    RecordSet m_records;
+    std::unique_ptr<NoteBinding> m_noteBinding;
+    MainLayout m_layout;
+    QTimer* m_noteTimer = nullptr;
+    bool m_loadingNote = false;
+    bool m_unloaded = false;
+    QPointer<frmGoto> m_goto;
+    QPointer<frmAbout> m_about;
+};
+
+} // namespace tessavel

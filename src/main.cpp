@@ -1,0 +1,33 @@
+// StartUp: read the settings, show the splash window, load and show the main window.
+
+#include "app/settings.h"
+#include "forms/frmMain.h"
+#include "forms/frmSplash.h"
+#include "platform/qtplatform.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vornik"));
+
+    tessavel::QtPlatform platform(tessavel::DriveMap::standard(), tessavel::IniSettings::standardFolder());
+    tessavel::AppState state;
+    tessavel::LoadSettings(state, platform.settings());
+
+    auto* splash = new tessavel::frmSplash(platform);
+    splash->show();
+    QApplication::processEvents();
+
+    tessavel::frmMain main(state, platform);
+    if (!main.Form_Load()) {
+        delete splash;
+        return 1; // the book is missing or unusable: end at once, nothing saved
+    }
+    delete splash;
+    QObject::connect(&main, &tessavel::frmMain::programEnded, &app, [] { QCoreApplication::exit(0); });
+    main.show();
+    main.OpenRecordSet();
+    return app.exec();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "reader/recordset.h"
+
+#include <QString>
+
+#include <functional>
+#include <map>
+
+namespace tessavel {
+
+// Binds the note box to the note of the record set's current record: the box is filled on
+// every repositioning, and an edit is written back before the current record changes.
+// A note that cannot be written is never dropped: it is kept, shown again on its section,
+// and tried again at every later write.
+class NoteBinding final : public RecordSetListener
+{
+public:
+    using ShowFn = std::function<void(const QString& text)>;
+    // Told once per section whose note could not be written, with the section and the reason.
+    using FailureFn = std::function<void(const QString& section, const QString& reason)>;
+
+    NoteBinding(RecordSet& records, ShowFn show, FailureFn failure);
+    ~NoteBinding() override;
+    NoteBinding(const NoteBinding&) = delete;
+    NoteBinding& operator=(const NoteBinding&) = delete;
+
+    // The box's text was changed (by typing or by the empty-note rule).
+    void boxEdited(const QString& text);
+    // Writes a pending edit and retries notes that failed before; true when nothing is left unsaved.
+    bool flush();
+
+    bool isChanged() const { return m_changed; }
+    int boundRow() const { return m_row; }
+    const QString& text() const { return m_text; }
+    int unsavedCount() const { return int(m_unsaved.size()); }
+
+    void validate(RecordSet&) override;
+    void reposition(RecordSet&) override;
+
+private:
+    bool write(int row, const QString& text);
+
+    RecordSet& m_records;
+    ShowFn m_show;
+    FailureFn m_failure;
+    int m_row = -1;
+    QString m_text;
+    bool m_changed = false;
+    std::map<int, QString> m_unsaved; // book row -> note text not yet in the file
+};
+
+} // namespace tessavel

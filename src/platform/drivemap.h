@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace tessavel {
+
+// Turns the program's Windows-style file names into local paths: drive c: is the user's data
+// folder, drive d: the installation's shared data folder, backslashes become separators, and
+// a name without a drive stays relative to the current directory.
+class DriveMap
+{
+public:
+    DriveMap(QString driveC, QString driveD);
+    // The folders a desktop installation uses: the user's data folder and the shared data folder.
+    static DriveMap standard();
+
+    QString map(const QString& programPath) const;
+    const QString& driveC() const { return m_c; }
+    const QString& driveD() const { return m_d; }
+
+private:
+    QString m_c;
+    QString m_d;
+};
+
+// True when a file can be opened for reading at the local path, and also when it is there but
+// access is denied; false for a missing file or folder and for a name that is not a file.
+bool localFileExists(const QString& localPath);
+
+} // namespace tessavel

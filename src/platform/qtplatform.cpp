@@ -1,0 +1,172 @@
+#include "platform/qtplatform.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QStringList>
+
+namespace tessavel {
+
+namespace {
+
+QWidget* dialogParent()
+{
+    return QApplication::activeWindow();
+}
+
+class QtPrintTarget final : public PrintTarget
+{
+public:
+    explicit QtPrintTarget(std::unique_ptr<QPrinter> printer) : m_printer(std::move(printer)) {}
+    int copies() const override { return m_printer->copyCount(); }
+    bool supportsMultipleCopies() const override { return m_printer->supportsMultipleCopies(); }
+    QPagedPaintDevice* device() override { return m_printer.get(); }
+    bool newPage() override { return m_printer->newPage(); }
+    bool finish() override { return m_printer->printerState() != QPrinter::Error; }
+
+private:
+    std::unique_ptr<QPrinter> m_printer;
+};
+
+} // namespace
+
+QString qtFileFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString label = parts[i];
+        if (!label.contains(QLatin1Char('(')))
+            label += QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
+        out << label;
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+QtPlatform::QtPlatform(DriveMap drives, QString settingsFolder)
+    : m_drives(std::move(drives)), m_settings(std::move(settingsFolder))
+{
+}
+
+MsgAnswer QtPlatform::showMessage(const QString& text, const QString& title, MsgIcon icon,
+                                  MsgButtons buttons)
+{
+    QMessageBox box(dialogParent());
+    box.setWindowTitle(title);
+    box.setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    switch (icon) {
+    case MsgIcon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case MsgIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MsgIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MsgIcon::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MsgIcon::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    }
+    if (buttons == MsgButtons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        return box.exec() == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return MsgAnswer::Ok;
+}
+
+void QtPlatform::beep()
+{
+    QApplication::beep();
+}
+
+std::optional<QString> QtPlatform::getSaveFileName(const SaveFileRequest& request)
+{
+    QFileDialog dialog(dialogParent(), request.title, m_drives.map(request.initDir),
+                       qtFileFilter(request.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The program asks its own overwrite question.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    const QStringList parts = request.filter.split(QLatin1Char('|'));
+    if (parts.size() >= 2 && parts[1].startsWith(QLatin1String("*.")))
+        dialog.setDefaultSuffix(parts[1].mid(2));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+std::unique_ptr<PrintTarget> QtPlatform::choosePrinter()
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(printer.get(), dialogParent());
+    if (dialog.exec() != QDialog::Accepted)
+        return nullptr;
+    return std::make_unique<QtPrintTarget>(std::move(printer));
+}
+
+std::optional<FontChoice> QtPlatform::chooseFont(const FontChoice& initial)
+{
+    QFont font(initial.name);
+    font.setPointSizeF(initial.size > 0 ? initial.size : 12);
+    font.setBold(initial.bold);
+    font.setItalic(initial.italic);
+    QFontDialog dialog(font, dialogParent());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QFont chosen = dialog.selectedFont();
+    return FontChoice{chosen.family(), chosen.pointSizeF(), chosen.bold(), chosen.italic()};
+}
+
+std::optional<quint32> QtPlatform::chooseColor(quint32 initial)
+{
+    QColorDialog dialog(QColor(int(initial & 0xff), int((initial >> 8) & 0xff), int((initial >> 16) & 0xff)),
+                        dialogParent());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QColor c = dialog.selectedColor();
+    return quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16);
+}
+
+void QtPlatform::setClipboardText(const QString& text)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+}
+
+QSize QtPlatform::screenSizeTwips() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize s = screen ? screen->size() : QSize(800, 600);
+    return s * 15;
+}
+
+QDate QtPlatform::today() const
+{
+    return QDate::currentDate();
+}
+
+QString QtPlatform::localPath(const QString& programPath) const
+{
+    return m_drives.map(programPath);
+}
+
+bool QtPlatform::fileExists(const QString& programPath) const
+{
+    return localFileExists(m_drives.map(programPath));
+}
+
+} // namespace tessavel

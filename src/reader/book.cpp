@@ -1,0 +1,277 @@
+#include "reader/book.h"
+#include "reader/sqlite.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace tessavel {
+
+namespace {
+
+const char* const kSelectAll = "SELECT ID, body, note, roman, page FROM tblMain";
+constexpr int kBusyTimeoutMs = 1500;
+
+std::optional<qint64> pageOf(const sql::Statement& st, int col)
+{
+    switch (st.columnType(col)) {
+    case SQLITE_INTEGER:
+        return st.columnInt(col);
+    case SQLITE_FLOAT:
+        return qint64(st.columnDouble(col));
+    case SQLITE_NULL:
+        return std::nullopt;
+    default: {
+        bool ok = false;
+        const qint64 v = st.columnText(col).trimmed().toLongLong(&ok);
+        return ok ? std::optional<qint64>(v) : std::nullopt;
+    }
+    }
+}
+
+bool containsFolded(const QString& haystack, const QString& needle)
+{
+    return haystack.toCaseFolded().contains(needle.toCaseFolded());
+}
+
+} // namespace
+
+Book::~Book()
+{
+    sqlite3_close_v2(m_db);
+}
+
+std::unique_ptr<Book> Book::open(const QString& localPath, BookOpenError* error)
+{
+    const QFileInfo info(localPath);
+    if (!info.exists()) {
+        if (error)
+            *error = {BookOpenError::Kind::Missing, QStringLiteral("The file is not there.")};
+        return nullptr;
+    }
+    std::unique_ptr<Book> book(new Book);
+    book->m_path = localPath;
+    // Shared and read-write, but never created: a missing path must not become an empty book.
+    const int rc = sqlite3_open_v2(QFile::encodeName(localPath).constData(), &book->m_db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error = {BookOpenError::Kind::Unreadable,
+                      book->m_db ? sql::lastError(book->m_db) : QStringLiteral("It cannot be opened.")};
+        return nullptr;
+    }
+    sqlite3_busy_timeout(book->m_db, kBusyTimeoutMs);
+    if (!book->load(error))
+        return nullptr;
+    return book;
+}
+
+bool Book::load(BookOpenError* error)
+{
+    sql::Statement st(m_db, kSelectAll);
+    if (!st.ok()) {
+        const int code = sqlite3_extended_errcode(m_db) & 0xff;
+        QString why = st.error();
+        BookOpenError::Kind kind = BookOpenError::Kind::NotABook;
+        if (code == SQLITE_NOTADB)
+            why = QStringLiteral("It is not a book database (the file is not a database).");
+        else if (why.contains(QLatin1String("no such table")))
+            why = QStringLiteral("It holds no table tblMain.");
+        else if (why.contains(QLatin1String("no such column")))
+            why = QStringLiteral("Its table tblMain lacks a field: ") +
+                  why.section(QLatin1Char(':'), 1).trimmed() + QLatin1Char('.');
+        else if (code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_CANTOPEN ||
+                 code == SQLITE_IOERR || code == SQLITE_CORRUPT)
+            kind = BookOpenError::Kind::Unreadable;
+        if (error)
+            *error = {kind, why};
+        return false;
+    }
+    std::vector<BookRecord> records;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        BookRecord r;
+        r.id = st.columnInt(0);
+        r.body = st.columnText(1);
+        r.noteIsNull = st.columnType(2) == SQLITE_NULL;
+        r.note = st.columnText(2);
+        r.roman = st.columnText(3);
+        r.page = pageOf(st, 4);
+        records.push_back(std::move(r));
+    }
+    if (rc != SQLITE_DONE) {
+        if (error)
+            *error = {BookOpenError::Kind::Unreadable,
+                      QStringLiteral("It cannot be read: ") + st.error()};
+        return false;
+    }
+    m_records = std::move(records);
+    m_bodyIndex.clear();
+    m_dataVersion = dataVersion();
+    return true;
+}
+
+qint64 Book::dataVersion() const
+{
+    sql::Statement st(m_db, "PRAGMA data_version");
+    return st.ok() && st.step() == SQLITE_ROW ? st.columnInt(0) : -1;
+}
+
+bool Book::isReadOnly() const
+{
+    return sqlite3_db_readonly(m_db, "main") == 1;
+}
+
+bool Book::reloadIfChanged()
+{
+    if (dataVersion() == m_dataVersion)
+        return false;
+    // Keep what we have when the file cannot be read again: a refresh must not empty the book.
+    std::vector<BookRecord> kept = m_records;
+    if (!load(nullptr)) {
+        m_records = std::move(kept);
+        return false;
+    }
+    return true;
+}
+
+bool Book::writeNote(int row, const QString& note, QString* error)
+{
+    if (row < 0 || row >= rowCount()) {
+        if (error)
+            *error = QStringLiteral("The section is no longer in the book.");
+        return false;
+    }
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    };
+    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail(sql::lastError(m_db));
+    {
+        sql::Statement st(m_db, "UPDATE tblMain SET note = ?1 WHERE ID = ?2");
+        if (!st.ok())
+            return fail(st.error());
+        st.bind(1, note);
+        st.bind(2, m_records[std::size_t(row)].id);
+        if (st.step() != SQLITE_DONE)
+            return fail(st.error());
+        if (sqlite3_changes(m_db) != 1)
+            return fail(QStringLiteral("The section is no longer in the book file."));
+    }
+    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail(sql::lastError(m_db));
+    BookRecord& r = m_records[std::size_t(row)];
+    r.note = note;
+    r.noteIsNull = false;
+    m_dataVersion = dataVersion();
+    return true;
+}
+
+const TextIndex& Book::bodyIndex()
+{
+    if (!m_bodyIndex.isBuilt()) {
+        std::vector<QString> bodies;
+        bodies.reserve(m_records.size());
+        for (const BookRecord& r : m_records)
+            bodies.push_back(r.body);
+        m_bodyIndex.build(bodies);
+    }
+    return m_bodyIndex;
+}
+
+bool Book::atomMatches(int row, const Condition& c)
+{
+    const BookRecord& r = m_records[std::size_t(row)];
+    switch (c.kind()) {
+    case Condition::Kind::PageEquals:
+        return r.page && *r.page == c.number();
+    case Condition::Kind::RomanEquals:
+        return r.roman.compare(c.value(), Qt::CaseInsensitive) == 0;
+    case Condition::Kind::IdEquals:
+        return r.id == c.number();
+    case Condition::Kind::BodyContains:
+        return bodyIndex().contains(row, TextIndex::fold(c.value()));
+    case Condition::Kind::NoteContains:
+        return !r.noteIsNull && containsFolded(r.note, c.value());
+    case Condition::Kind::AllOf:
+        for (const Condition& p : c.parts())
+            if (!atomMatches(row, p))
+                return false;
+        return true;
+    case Condition::Kind::AnyOf:
+        for (const Condition& p : c.parts())
+            if (atomMatches(row, p))
+                return true;
+        return false;
+    case Condition::Kind::Never:
+        break;
+    }
+    return false;
+}
+
+bool Book::matches(int row, const Condition& condition)
+{
+    return row >= 0 && row < rowCount() && atomMatches(row, condition);
+}
+
+std::vector<char> Book::evaluate(const Condition& c)
+{
+    const std::size_t n = m_records.size();
+    switch (c.kind()) {
+    case Condition::Kind::BodyContains:
+        return bodyIndex().matchAll(TextIndex::fold(c.value()));
+    case Condition::Kind::AllOf:
+    case Condition::Kind::AnyOf: {
+        const bool all = c.kind() == Condition::Kind::AllOf;
+        std::vector<char> acc(n, all ? 1 : 0);
+        for (const Condition& p : c.parts()) {
+            const std::vector<char> part = evaluate(p);
+            for (std::size_t i = 0; i < n; ++i)
+                acc[i] = all ? (acc[i] & part[i]) : (acc[i] | part[i]);
+        }
+        return acc;
+    }
+    default: {
+        std::vector<char> out(n, 0);
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = atomMatches(int(i), c) ? 1 : 0;
+        return out;
+    }
+    }
+}
+
+int Book::find(const Condition& c, int from, int to, bool forward,
+               const std::function<bool(int)>& accept)
+{
+    from = std::max(from, 0);
+    to = std::min(to, rowCount());
+    if (c.kind() == Condition::Kind::BodyContains) {
+        const QByteArray needle = TextIndex::fold(c.value());
+        return forward ? bodyIndex().findForward(needle, from, to, accept)
+                       : bodyIndex().findBackward(needle, from, to, accept);
+    }
+    // A note search folds the needle once, not once per record.
+    const QString needle = c.value().toCaseFolded();
+    auto test = [&](int row) {
+        if (c.kind() == Condition::Kind::NoteContains) {
+            const BookRecord& r = m_records[std::size_t(row)];
+            return !r.noteIsNull && r.note.toCaseFolded().contains(needle);
+        }
+        return atomMatches(row, c);
+    };
+    if (forward) {
+        for (int row = from; row < to; ++row)
+            if ((!accept || accept(row)) && test(row))
+                return row;
+    } else {
+        for (int row = to - 1; row >= from; --row)
+            if ((!accept || accept(row)) && test(row))
+                return row;
+    }
+    return -1;
+}
+
+} // namespace tessavel

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "reader/condition.h"
+#include "reader/textindex.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+
+namespace tessavel {
+
+// One row of tblMain as the program holds it.
+struct BookRecord
+{
+    qint64 id = 0;
+    QString body;
+    QString note;
+    bool noteIsNull = true;
+    QString roman;
+    std::optional<qint64> page;
+};
+
+struct BookOpenError
+{
+    enum class Kind { Missing, NotABook, Unreadable };
+    Kind kind = Kind::Unreadable;
+    QString detail; // what is wrong, in words for the user
+};
+
+// The book file: one shared, read-write connection and the records of tblMain in the table's
+// own order. Finds and queries run on the copy in memory; only notes are written back.
+class Book
+{
+public:
+    ~Book();
+    Book(const Book&) = delete;
+    Book& operator=(const Book&) = delete;
+
+    // Opens an existing book file; never creates one and never changes it.
+    static std::unique_ptr<Book> open(const QString& localPath, BookOpenError* error = nullptr);
+
+    const QString& path() const { return m_path; }
+    int rowCount() const { return int(m_records.size()); }
+    const BookRecord& record(int row) const { return m_records[std::size_t(row)]; }
+    bool isReadOnly() const;
+
+    // Writes the note of one record in its own transaction; on failure the reason, in words.
+    bool writeNote(int row, const QString& note, QString* error = nullptr);
+
+    // Rereads the table when another connection has changed the file since it was read.
+    bool reloadIfChanged();
+
+    // Which rows a condition holds for, one flag per row.
+    std::vector<char> evaluate(const Condition& condition);
+    bool matches(int row, const Condition& condition);
+    // The first (forward) or last (backward) row in [from, to) for which the condition holds
+    // and that accept() takes; -1 when there is none.
+    int find(const Condition& condition, int from, int to, bool forward,
+             const std::function<bool(int)>& accept);
+
+    // The folded copy of every body, built when a find first needs it.
+    const TextIndex& bodyIndex();
+
+private:
+    Book() = default;
+    bool load(BookOpenError* error);
+    qint64 dataVersion() const;
+    bool atomMatches(int row, const Condition& c);
+
+    QString m_path;
+    sqlite3* m_db = nullptr;
+    std::vector<BookRecord> m_records;
+    TextIndex m_bodyIndex;
+    qint64 m_dataVersion = 0;
+};
+
+} // namespace tessavel

@@ -1,0 +1,178 @@
+#include "reader/recordset.h"
+
+#include <algorithm>
+
+namespace tessavel {
+
+RecordSet::RecordSet(Book* book) : m_book(book) {}
+
+void RecordSet::setBook(Book* book)
+{
+    validate();
+    m_book = book;
+    m_open = false;
+    m_rows.clear();
+    m_member.clear();
+    m_pos = -1;
+}
+
+void RecordSet::addListener(RecordSetListener* listener)
+{
+    m_listeners.push_back(listener);
+}
+
+void RecordSet::removeListener(RecordSetListener* listener)
+{
+    std::erase(m_listeners, listener);
+}
+
+void RecordSet::validate()
+{
+    // A copy: a listener may add or remove listeners while it is told.
+    const auto listeners = m_listeners;
+    for (RecordSetListener* l : listeners)
+        l->validate(*this);
+}
+
+void RecordSet::moveTo(int pos, bool fromFind, bool matched)
+{
+    m_pos = std::clamp(pos, -1, count());
+    m_noMatch = fromFind && !matched;
+    ++m_repositions;
+    const auto listeners = m_listeners;
+    for (RecordSetListener* l : listeners)
+        l->reposition(*this);
+}
+
+void RecordSet::refresh()
+{
+    validate();
+    if (m_book) {
+        m_book->reloadIfChanged();
+        if (m_source.isTable()) {
+            m_rows.clear();
+            m_member.clear();
+        } else {
+            m_member = m_book->evaluate(m_source.condition());
+            m_rows.clear();
+            for (std::size_t i = 0; i < m_member.size(); ++i)
+                if (m_member[i])
+                    m_rows.push_back(int(i));
+        }
+    }
+    m_open = true;
+    moveTo(count() > 0 ? 0 : -1, false, false);
+}
+
+int RecordSet::positionOfRow(int row) const
+{
+    if (m_source.isTable())
+        return row;
+    const auto it = std::lower_bound(m_rows.begin(), m_rows.end(), row);
+    return int(it - m_rows.begin());
+}
+
+bool RecordSet::contains(int row) const
+{
+    if (!m_book || row < 0 || row >= m_book->rowCount())
+        return false;
+    return m_source.isTable() || m_member[std::size_t(row)];
+}
+
+const BookRecord* RecordSet::current() const
+{
+    return hasCurrent() ? &m_book->record(rowAt(m_pos)) : nullptr;
+}
+
+QVariant RecordSet::field(QStringView name) const
+{
+    const BookRecord* r = current();
+    if (!r)
+        return {};
+    if (name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+        return r->id;
+    if (name.compare(QLatin1String("body"), Qt::CaseInsensitive) == 0)
+        return r->body;
+    if (name.compare(QLatin1String("note"), Qt::CaseInsensitive) == 0)
+        return r->noteIsNull ? QVariant() : QVariant(r->note);
+    if (name.compare(QLatin1String("roman"), Qt::CaseInsensitive) == 0)
+        return r->roman;
+    if (name.compare(QLatin1String("page"), Qt::CaseInsensitive) == 0)
+        return r->page ? QVariant(*r->page) : QVariant();
+    return {};
+}
+
+void RecordSet::moveFirst()
+{
+    validate();
+    moveTo(count() > 0 ? 0 : -1, false, false);
+}
+
+void RecordSet::moveLast()
+{
+    validate();
+    moveTo(count() > 0 ? count() - 1 : -1, false, false);
+}
+
+void RecordSet::moveNext()
+{
+    validate();
+    moveTo(m_pos < count() ? m_pos + 1 : count(), false, false);
+}
+
+void RecordSet::movePrevious()
+{
+    validate();
+    moveTo(m_pos >= 0 ? m_pos - 1 : -1, false, false);
+}
+
+bool RecordSet::setBookmark(Bookmark bookmark)
+{
+    if (!contains(bookmark.row))
+        return false;
+    validate();
+    moveTo(positionOfRow(bookmark.row), false, false);
+    return true;
+}
+
+void RecordSet::find(const Condition& c, int fromPos, int toPos, bool forward)
+{
+    validate();
+    int found = -1;
+    if (m_book && fromPos < toPos) {
+        const int fromRow = rowAt(fromPos);
+        const int toRow = toPos >= count() ? m_book->rowCount() : rowAt(toPos);
+        std::function<bool(int)> accept;
+        if (!m_source.isTable())
+            accept = [this](int row) { return m_member[std::size_t(row)] != 0; };
+        const int row = m_book->find(c, fromRow, toRow, forward, accept);
+        if (row >= 0)
+            found = positionOfRow(row);
+    }
+    if (found >= 0)
+        moveTo(found, true, true);
+    else
+        moveTo(m_pos, true, false); // no match: the current record stays
+}
+
+void RecordSet::findFirst(const Condition& c)
+{
+    find(c, 0, count(), true);
+}
+
+void RecordSet::findLast(const Condition& c)
+{
+    find(c, 0, count(), false);
+}
+
+void RecordSet::findNext(const Condition& c)
+{
+    find(c, std::max(m_pos + 1, 0), count(), true);
+}
+
+void RecordSet::findPrevious(const Condition& c)
+{
+    find(c, 0, std::min(m_pos, count()), false);
+}
+
+} // namespace tessavel

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <sqlite3.h>
+
+namespace tessavel::sql {
+
+// One prepared statement, finalized when it goes out of scope. Every value is bound as a
+// parameter: no text of the user's ever becomes part of the statement itself.
+class Statement
+{
+public:
+    Statement(sqlite3* db, const char* sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool ok() const { return m_stmt != nullptr; }
+    QString error() const { return m_error; }
+
+    void bind(int index, const QString& text);
+    void bindNull(int index);
+    void bind(int index, qint64 value);
+
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int step();
+
+    int columnType(int col) const { return sqlite3_column_type(m_stmt, col); }
+    qint64 columnInt(int col) const { return sqlite3_column_int64(m_stmt, col); }
+    double columnDouble(int col) const { return sqlite3_column_double(m_stmt, col); }
+    QString columnText(int col) const;
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+    QString m_error;
+};
+
+QString lastError(sqlite3* db);
+
+} // namespace tessavel::sql

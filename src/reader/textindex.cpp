@@ -1,0 +1,140 @@
+#include "reader/textindex.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tessavel {
+
+namespace {
+constexpr std::size_t npos = std::string::npos;
+constexpr std::size_t kBackwardBlock = 64 * 1024;
+} // namespace
+
+QByteArray TextIndex::fold(const QString& text)
+{
+    return text.toCaseFolded().toUtf8();
+}
+
+void TextIndex::build(const std::vector<QString>& texts)
+{
+    m_text.clear();
+    m_starts.clear();
+    m_starts.reserve(texts.size() + 1);
+    std::size_t total = 0;
+    for (const QString& t : texts)
+        total += std::size_t(t.size()) + 1;
+    m_text.reserve(total + total / 8);
+    for (const QString& t : texts) {
+        m_starts.push_back(std::uint32_t(m_text.size()));
+        const QByteArray f = fold(t);
+        m_text.append(f.constData(), std::size_t(f.size()));
+        m_text.push_back('\0');
+    }
+    m_starts.push_back(std::uint32_t(m_text.size()));
+    m_built = true;
+}
+
+void TextIndex::clear()
+{
+    m_text.clear();
+    m_text.shrink_to_fit();
+    m_starts.clear();
+    m_built = false;
+}
+
+int TextIndex::rowOf(std::size_t offset) const
+{
+    const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), std::uint32_t(offset));
+    return int(it - m_starts.begin()) - 1;
+}
+
+std::size_t TextIndex::search(const QByteArray& needle, std::size_t begin, std::size_t end) const
+{
+    const auto n = std::size_t(needle.size());
+    while (begin < end && end - begin >= n) {
+        const void* hit = n == 0 ? m_text.data() + begin
+                                 : ::memmem(m_text.data() + begin, end - begin, needle.constData(), n);
+        if (!hit)
+            return npos;
+        const auto off = std::size_t(static_cast<const char*>(hit) - m_text.data());
+        const int row = rowOf(off);
+        // A row ends before its NUL separator; a hit that runs past it spans two rows.
+        if (off + n < m_starts[std::size_t(row) + 1])
+            return off;
+        begin = off + 1;
+    }
+    return npos;
+}
+
+bool TextIndex::contains(int row, const QByteArray& needle) const
+{
+    if (row < 0 || row >= rowCount())
+        return false;
+    return search(needle, m_starts[std::size_t(row)], m_starts[std::size_t(row) + 1]) != npos;
+}
+
+int TextIndex::findForward(const QByteArray& needle, int from, int to,
+                           const std::function<bool(int)>& accept) const
+{
+    from = std::max(from, 0);
+    to = std::min(to, rowCount());
+    std::size_t begin = from < to ? m_starts[std::size_t(from)] : 0;
+    const std::size_t end = from < to ? m_starts[std::size_t(to)] : 0;
+    while (begin < end) {
+        const std::size_t off = search(needle, begin, end);
+        if (off == npos)
+            return -1;
+        const int row = rowOf(off);
+        if (!accept || accept(row))
+            return row;
+        begin = m_starts[std::size_t(row) + 1];
+    }
+    return -1;
+}
+
+int TextIndex::findBackward(const QByteArray& needle, int from, int to,
+                            const std::function<bool(int)>& accept) const
+{
+    from = std::max(from, 0);
+    to = std::min(to, rowCount());
+    int blockEnd = to;
+    while (blockEnd > from) {
+        // A block of whole rows of about kBackwardBlock bytes, scanned forward for its last hit.
+        const std::size_t endOff = m_starts[std::size_t(blockEnd)];
+        const std::size_t want = endOff > kBackwardBlock ? endOff - kBackwardBlock : 0;
+        int blockStart = std::max(from, std::min(rowOf(want), blockEnd - 1));
+        int last = -1;
+        std::size_t begin = m_starts[std::size_t(blockStart)];
+        while (begin < endOff) {
+            const std::size_t off = search(needle, begin, endOff);
+            if (off == npos)
+                break;
+            const int row = rowOf(off);
+            if (!accept || accept(row))
+                last = row;
+            begin = m_starts[std::size_t(row) + 1];
+        }
+        if (last >= 0)
+            return last;
+        blockEnd = blockStart;
+    }
+    return -1;
+}
+
+std::vector<char> TextIndex::matchAll(const QByteArray& needle) const
+{
+    std::vector<char> hits(std::size_t(rowCount()), 0);
+    std::size_t begin = 0;
+    const std::size_t end = m_text.size();
+    while (begin < end) {
+        const std::size_t off = search(needle, begin, end);
+        if (off == npos)
+            break;
+        const int row = rowOf(off);
+        hits[std::size_t(row)] = 1;
+        begin = m_starts[std::size_t(row) + 1];
+    }
+    return hits;
+}
+
+} // namespace tessavel

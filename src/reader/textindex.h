@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tessavel {
+
+// The case-folded text of every record in one buffer, for finds that scan the book at the
+// speed of memmem instead of one comparison per record.
+class TextIndex
+{
+public:
+    void build(const std::vector<QString>& texts);
+    void clear();
+    bool isBuilt() const { return m_built; }
+    int rowCount() const { return int(m_starts.size()) - 1; }
+
+    static QByteArray fold(const QString& text);
+
+    // Whether row's folded text contains the folded needle.
+    bool contains(int row, const QByteArray& needle) const;
+    // The first row in [from, to) whose text holds the needle and that accept() takes; -1 if none.
+    int findForward(const QByteArray& needle, int from, int to,
+                    const std::function<bool(int)>& accept) const;
+    // The last row in [from, to) whose text holds the needle and that accept() takes; -1 if none.
+    int findBackward(const QByteArray& needle, int from, int to,
+                     const std::function<bool(int)>& accept) const;
+    // One flag per row: whether its text holds the needle.
+    std::vector<char> matchAll(const QByteArray& needle) const;
+
+    std::size_t bytes() const { return m_text.size(); }
+
+private:
+    int rowOf(std::size_t offset) const;
+    // Offset of the first hit in [begin, end) that lies wholly inside one row, or npos.
+    std::size_t search(const QByteArray& needle, std::size_t begin, std::size_t end) const;
+
+    std::string m_text;               // rows separated by a NUL byte
+    std::vector<std::uint32_t> m_starts; // start of each row, then the end of the buffer
+    bool m_built = false;
+};
+
+} // namespace tessavel

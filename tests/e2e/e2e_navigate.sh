@@ -1,0 +1,15 @@
+# Go to page with F5, then resize the window.
+source "$(dirname "$0")/lib.sh"
+start_app
+wait_title '^Tessavel - Section: 1 '
+key F5
+DLG=$(wait_window '^Go to page') || fail "no Go to page dialog"
+xdotool windowfocus --sync "$DLG" || true
+key ctrl+a
+type_text 19
+key Return
+wait_title '^Tessavel - Section: [0-9]+  pp?\.19'
+xdotool windowsize --sync "$WID" 700 500 || true
+sleep 0.5
+shot navigate-resized
+quit_app

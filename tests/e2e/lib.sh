@@ -1,0 +1,87 @@
+# Shared steps of the end-to-end tests. Each test runs under its own X display (xvfb-run -a),
+# with a home folder of its own, a copy of the shipped book in a fresh working folder, and
+# the artefacts (screenshots) in the folder given as third argument.
+set -euo pipefail
+
+APP=$(readlink -f "$1")
+BOOK=$(readlink -f "$2")
+ARTEFACTS=$3
+unset QT_QPA_PLATFORM # the real program on the X display, whatever the caller set
+mkdir -p "$ARTEFACTS"
+WORK=$(mktemp -d)
+export HOME=$WORK/home
+export XDG_CONFIG_HOME=$HOME/.config
+export XDG_DATA_HOME=$HOME/.local/share
+mkdir -p "$HOME" "$WORK/run"
+cp "$BOOK" "$WORK/run/vornik.mdb"
+APP_PID=
+
+fail() {
+    echo "FAIL: $*" >&2
+    shot "failure-$(basename "$0" .sh)" || true
+    exit 1
+}
+
+start_app() {
+    (cd "$WORK/run" && exec "$APP") >"$WORK/app.log" 2>&1 &
+    APP_PID=$!
+    local found
+    found=$(timeout 30 xdotool search --sync --name '^Tessavel - ') || fail "no main window"
+    WID=${found%%$'\n'*}
+    xdotool windowfocus --sync "$WID" || true
+}
+
+title() {
+    xdotool getwindowname "$WID"
+}
+
+# Waits until the main window's title matches a pattern (grep -E).
+wait_title() {
+    local pattern=$1
+    for _ in $(seq 1 100); do
+        if title | grep -Eq "$pattern"; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "title '$(title)' does not match '$pattern'"
+}
+
+# Waits for a window whose name matches, and prints its id.
+wait_window() {
+    local found
+    found=$(timeout 15 xdotool search --sync --name "$1") || return 1
+    echo "${found%%$'\n'*}"
+}
+
+key() {
+    xdotool key --delay 60 "$@"
+    sleep 0.3
+}
+
+type_text() {
+    xdotool type --delay 40 "$1"
+    sleep 0.2
+}
+
+shot() {
+    import -window root "$ARTEFACTS/$1.png"
+}
+
+# Ends the program with Ctrl+X and waits for it to exit.
+quit_app() {
+    xdotool windowfocus --sync "$WID" || true
+    key ctrl+x
+    for _ in $(seq 1 50); do
+        kill -0 "$APP_PID" 2>/dev/null || { wait "$APP_PID" || true; return 0; }
+        sleep 0.1
+    done
+    kill "$APP_PID" || true
+    fail "the program did not end on Ctrl+X"
+}
+
+cleanup() {
+    [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT

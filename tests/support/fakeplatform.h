@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/drivemap.h"
+#include "platform/inisettings.h"
+#include "platform/platform.h"
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <functional>
+
+namespace tessavel::test {
+
+// A message the program showed, as the user saw it.
+struct ShownMessage
+{
+    QString text;
+    QString title;
+    MsgIcon icon;
+    MsgButtons buttons;
+};
+
+// A printer that writes PDF into a file, as a chosen printer would print.
+struct FakePrinterScript
+{
+    QString pdfPath;
+    int copies = 1;
+    bool supportsMultipleCopies = false;
+};
+
+// The platform of a test: a temporary folder holds drives c: and d: and the settings; every
+// message is recorded and answered from a script; the screen and today's date are set.
+class FakePlatform final : public Platform
+{
+public:
+    FakePlatform();
+
+    MsgAnswer showMessage(const QString& text, const QString& title, MsgIcon icon,
+                          MsgButtons buttons) override;
+    void beep() override { ++beeps; }
+    std::optional<QString> getSaveFileName(const SaveFileRequest& request) override;
+    std::unique_ptr<PrintTarget> choosePrinter() override;
+    std::optional<FontChoice> chooseFont(const FontChoice& initial) override;
+    std::optional<quint32> chooseColor(quint32 initial) override;
+    void setClipboardText(const QString& text) override { clipboard = text; ++clipboardWrites; }
+    QSize screenSizeTwips() const override { return screen; }
+    QDate today() const override { return date; }
+    QString localPath(const QString& programPath) const override { return drives.map(programPath); }
+    bool fileExists(const QString& programPath) const override;
+    SettingsBackend& settings() override { return *settingsStore; }
+
+    // Where drive c: and d: and the settings live.
+    QString driveC() const { return drives.driveC(); }
+    QString driveD() const { return drives.driveD(); }
+    QString settingsFolder() const { return m_dir.path() + QStringLiteral("/config"); }
+
+    QTemporaryDir m_dir;
+    DriveMap drives;
+    std::unique_ptr<IniSettings> settingsStore;
+
+    QList<ShownMessage> messages;
+    std::deque<MsgAnswer> answers; // answers to Yes/No questions, in order; Yes when empty
+    // Called while a message is "on the screen", before it is answered.
+    std::function<void(const ShownMessage&)> onMessage;
+    int beeps = 0;
+
+    std::deque<std::optional<QString>> saveFileNames; // nullopt = cancel
+    QList<SaveFileRequest> saveRequests;
+    std::deque<std::optional<FakePrinterScript>> printers; // nullopt = cancel
+    int printerDialogs = 0;
+    std::deque<std::optional<FontChoice>> fonts;
+    QList<FontChoice> fontRequests;
+    std::deque<std::optional<quint32>> colors;
+    QList<quint32> colorRequests;
+
+    QString clipboard;
+    int clipboardWrites = 0;
+    QSize screen{12000, 9000};
+    QDate date{2026, 3, 21};
+
+    QStringList messageTexts() const;
+    QString lastMessage() const { return messages.isEmpty() ? QString() : messages.last().text; }
+};
+
+} // namespace tessavel::test

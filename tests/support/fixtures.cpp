@@ -1,0 +1,77 @@
+#include "fixtures.h"
+
+#include "fakeplatform.h"
+#include "forms/frmMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace tessavel::test {
+
+bookimport::SourceSection section(const QString& roman, std::optional<qint64> page, const QString& body)
+{
+    bookimport::SourceSection s;
+    s.roman = roman;
+    s.page = page;
+    s.body = QString(body).replace(QLatin1String("\n"), QLatin1String("\r\n"));
+    return s;
+}
+
+void writeBook(const QString& path, const Sections& sections)
+{
+    QString error;
+    if (!bookimport::writeBook(path, sections, &error))
+        qFatal("cannot write fixture book %s: %s", qPrintable(path), qPrintable(error));
+}
+
+Sections readerBook()
+{
+    static const int pages[30] = {1, 1, 2, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6, 7,
+                                  8, 10, 12, 16, 19, 20, 21, 22, 23, 25, 27, 30, 33, 36, 40};
+    Sections out;
+    for (int i = 1; i <= 30; ++i) {
+        out.push_back(section(QString::number(i), pages[i - 1],
+                              QStringLiteral("Section %1 speaks of grace and of patience.\nIts second "
+                                             "line ends here.")
+                                  .arg(i)));
+    }
+    return out;
+}
+
+QString shippedBookFile()
+{
+    return QStringLiteral(TESSAVEL_BOOK_FILE);
+}
+
+QString installBook(FakePlatform& platform, const Sections& sections)
+{
+    const QString path = platform.localPath(QStringLiteral("c:\\vornik\\vornik.mdb"));
+    QDir().mkpath(QFileInfo(path).path());
+    QFile::remove(path);
+    writeBook(path, sections);
+    return path;
+}
+
+QString installShippedBook(FakePlatform& platform)
+{
+    const QString path = platform.localPath(QStringLiteral("c:\\vornik\\vornik.mdb"));
+    QDir().mkpath(QFileInfo(path).path());
+    QFile::remove(path);
+    if (!QFile::copy(shippedBookFile(), path))
+        qFatal("cannot copy the shipped book from %s", qPrintable(shippedBookFile()));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+std::unique_ptr<frmMain> openMainWindow(AppState& state, FakePlatform& platform)
+{
+    auto w = std::make_unique<frmMain>(state, platform);
+    if (!w->Form_Load())
+        return nullptr;
+    w->show();
+    w->OpenRecordSet();
+    return w;
+}
+
+} // namespace tessavel::test

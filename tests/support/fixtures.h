@@ -1,0 +1,41 @@
+#pragma once
+
+#include "bookimport.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tessavel {
+struct AppState;
+class frmMain;
+namespace test {
+class FakePlatform;
+
+using Sections = std::vector<bookimport::SourceSection>;
+
+// A section of a fixture book; the body's "\n" become CR LF as the importer makes them.
+bookimport::SourceSection section(const QString& roman, std::optional<qint64> page, const QString& body);
+
+// Writes a book file; fails the test when it cannot.
+void writeBook(const QString& path, const Sections& sections);
+
+// A 30-section book for the reader's tests: sections "1" to "30"; sections 10 to 13 begin on
+// page 5 and 14 on page 6; no section begins on pages 17 and 18, section 20 begins on 19; the
+// last section begins on page 40.
+Sections readerBook();
+
+// The shipped book built by the importer at build time.
+QString shippedBookFile();
+
+// Puts a book at c:\vornik\vornik.mdb of the fake platform's drives and returns its local path.
+QString installBook(FakePlatform& platform, const Sections& sections);
+QString installShippedBook(FakePlatform& platform);
+
+// A main window on the fake platform, loaded, shown and on the first page.
+std::unique_ptr<frmMain> openMainWindow(AppState& state, FakePlatform& platform);
+
+} // namespace test
+} // namespace tessavel

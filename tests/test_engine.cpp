@@ -1,0 +1,338 @@
+// The book engine: record-set moves, finds against a brute-force scan, conditions taken
+// literally, bookmarks, counts and the repositioning notification.
+
+#include "fixtures.h"
+#include "reader/book.h"
+#include "reader/recordset.h"
+
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+#include <QTest>
+
+using namespace tessavel;
+using namespace tessavel::test;
+
+namespace {
+
+struct Counter final : RecordSetListener
+{
+    int validates = 0;
+    int repositions = 0;
+    void validate(RecordSet&) override { ++validates; }
+    void reposition(RecordSet&) override { ++repositions; }
+};
+
+Sections searchBook()
+{
+    return {
+        section("1", 1, "Grace is the first word."),
+        section("2", 1, "A text with 'single' and \"double\" quotes."),
+        section("3", 2, "Percent 100% and under_score and star * and query ? and [brackets] \\ slash."),
+        section("4", 3, "ÉCLAT of the dawn; l'éclat again."),
+        section("5", 3, "Nothing to see here."),
+        section("6", 5, "The soul's grace, and GRACE once more.\nA line break then grace."),
+        section("7", 6, "Unity and love."),
+        section("8", 8, "Love without unity."),
+        section("9", 8, "éclat at the end: Éclat"),
+        section("10", 9, "last section speaks of grace"),
+    };
+}
+
+// The rows whose text holds the needle, ignoring case, by plain comparison.
+std::vector<int> bruteForce(const Book& book, const QString& needle, bool inNote = false)
+{
+    std::vector<int> rows;
+    for (int r = 0; r < book.rowCount(); ++r) {
+        const BookRecord& rec = book.record(r);
+        const QString& text = inNote ? rec.note : rec.body;
+        if ((!inNote || !rec.noteIsNull) && text.contains(needle, Qt::CaseInsensitive))
+            rows.push_back(r);
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestEngine final : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<Book> m_book;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        const QString path = m_dir.filePath(QStringLiteral("search.mdb"));
+        writeBook(path, searchBook());
+        m_book = Book::open(path);
+        QVERIFY(m_book);
+        QCOMPARE(m_book->rowCount(), 10);
+    }
+
+    void finds_data()
+    {
+        QTest::addColumn<QString>("needle");
+        QTest::newRow("plain word, many sections") << "grace";
+        QTest::newRow("upper case needle") << "GRACE";
+        QTest::newRow("non-ASCII letters in both cases") << "éclat";
+        QTest::newRow("non-ASCII needle in capitals") << "ÉCLAT";
+        QTest::newRow("apostrophe") << "soul's";
+        QTest::newRow("single quotes") << "'single'";
+        QTest::newRow("double quotes") << "\"double\"";
+        QTest::newRow("percent literal") << "100%";
+        QTest::newRow("underscore literal") << "under_score";
+        QTest::newRow("star literal") << "star *";
+        QTest::newRow("question mark literal") << "query ?";
+        QTest::newRow("brackets literal") << "[brackets]";
+        QTest::newRow("backslash literal") << "\\ slash";
+        QTest::newRow("pattern chars alone match nothing else") << "%_";
+        QTest::newRow("whole word padding") << " grace ";
+        QTest::newRow("across a line break") << "more.\r\nA line";
+        QTest::newRow("not in the book") << "zephyr";
+    }
+
+    void finds()
+    {
+        QFETCH(QString, needle);
+        const std::vector<int> expected = bruteForce(*m_book, needle);
+        RecordSet rs(m_book.get());
+        rs.refresh();
+        const Condition c = Condition::bodyContains(needle);
+
+        // find first, then find next until no match: exactly the expected rows, in order
+        std::vector<int> forward;
+        rs.findFirst(c);
+        while (!rs.noMatch()) {
+            forward.push_back(rs.currentRow());
+            rs.findNext(c);
+        }
+        QCOMPARE(forward, expected);
+
+        // find last, then find previous
+        std::vector<int> backward;
+        rs.findLast(c);
+        while (!rs.noMatch()) {
+            backward.insert(backward.begin(), rs.currentRow());
+            rs.findPrevious(c);
+        }
+        QCOMPARE(backward, expected);
+    }
+
+    void noMatchKeepsTheCurrentRecord()
+    {
+        RecordSet rs(m_book.get());
+        rs.refresh();
+        rs.moveNext();
+        rs.moveNext();
+        rs.findNext(Condition::bodyContains(QStringLiteral("zephyr")));
+        QVERIFY(rs.noMatch());
+        QCOMPARE(rs.currentRow(), 2);
+        rs.moveNext(); // a move clears the indicator
+        QVERIFY(!rs.noMatch());
+    }
+
+    void endsOfTheRecordSet()
+    {
+        RecordSet rs(m_book.get());
+        rs.refresh();
+        QVERIFY(!rs.bof() && !rs.eof());
+        rs.movePrevious();
+        QVERIFY(rs.bof() && !rs.eof());
+        QVERIFY(!rs.current());
+        rs.moveLast();
+        QCOMPARE(rs.field(u"roman").toString(), QStringLiteral("10"));
+        rs.moveNext();
+        QVERIFY(rs.eof() && !rs.bof());
+        QVERIFY(rs.field(u"body").isNull());
+        rs.moveNext(); // stays at the end
+        QVERIFY(rs.eof());
+        rs.findPrevious(Condition::bodyContains(QStringLiteral("grace")));
+        QCOMPARE(rs.field(u"roman").toString(), QStringLiteral("10"));
+    }
+
+    void emptyQueryIsBofAndEof()
+    {
+        RecordSet rs(m_book.get());
+        rs.setRecordSource(RecordSource::where(Condition::bodyContains(QStringLiteral("zephyr"))));
+        rs.refresh();
+        QVERIFY(rs.bof() && rs.eof());
+        QCOMPARE(rs.recordCount(), 0);
+        rs.moveFirst();
+        rs.moveNext();
+        QVERIFY(rs.bof() && rs.eof());
+    }
+
+    void queryKeepsTableOrderAndAndBindsBeforeOr()
+    {
+        // unity OR love AND without: AND binds first
+        const Condition c = Condition::anyOf(
+            {Condition::bodyContains(QStringLiteral("unity")),
+             Condition::allOf({Condition::bodyContains(QStringLiteral("love")),
+                               Condition::bodyContains(QStringLiteral("without"))})});
+        RecordSet rs(m_book.get());
+        rs.setRecordSource(RecordSource::where(c));
+        rs.refresh();
+        QCOMPARE(rs.recordCount(), 2);
+        QCOMPARE(rs.field(u"roman").toString(), QStringLiteral("7"));
+        rs.moveNext();
+        QCOMPARE(rs.field(u"roman").toString(), QStringLiteral("8"));
+        QVERIFY(!rs.recordSource().isTable());
+        QCOMPARE(RecordSource::table().text(), QStringLiteral("tblMain"));
+
+        // finds work inside the query's result only
+        rs.findFirst(Condition::bodyContains(QStringLiteral("love")));
+        QCOMPARE(rs.field(u"roman").toString(), QStringLiteral("7"));
+        rs.findFirst(Condition::bodyContains(QStringLiteral("grace")));
+        QVERIFY(rs.noMatch());
+    }
+
+    void otherConditions_data()
+    {
+        QTest::addColumn<int>("kind"); // 0 page, 1 roman, 2 id
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expectedRoman");
+        QTest::newRow("page with sections") << 0 << "8" << "8";
+        QTest::newRow("page without a section") << 0 << "4" << "";
+        QTest::newRow("roman") << 1 << "9" << "9";
+        QTest::newRow("roman not there") << 1 << "99" << "";
+        QTest::newRow("roman with a quote is a value") << 1 << "1' OR '1'='1" << "";
+        QTest::newRow("id") << 2 << "6" << "6";
+    }
+
+    void otherConditions()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, value);
+        QFETCH(QString, expectedRoman);
+        const Condition c = kind == 0   ? Condition::pageEquals(value.toLongLong())
+                            : kind == 1 ? Condition::romanEquals(value)
+                                        : Condition::idEquals(value.toLongLong());
+        RecordSet rs(m_book.get());
+        rs.refresh();
+        rs.moveLast();
+        rs.findFirst(c);
+        QCOMPARE(rs.noMatch(), expectedRoman.isEmpty());
+        if (!expectedRoman.isEmpty())
+            QCOMPARE(rs.field(u"roman").toString(), expectedRoman);
+    }
+
+    void bookmarksAndCount()
+    {
+        RecordSet rs(m_book.get());
+        rs.refresh();
+        QCOMPARE(rs.recordCount(), 10);
+        rs.moveNext();
+        rs.moveNext();
+        const Bookmark mark = rs.bookmark();
+        rs.moveLast();
+        QVERIFY(rs.setBookmark(mark));
+        QCOMPARE(rs.field(u"roman").toString(), QStringLiteral("3"));
+        // a bookmark of a record outside a query's result does not move
+        rs.setRecordSource(RecordSource::where(Condition::bodyContains(QStringLiteral("love"))));
+        rs.refresh();
+        QVERIFY(!rs.setBookmark(mark));
+        QCOMPARE(rs.field(u"roman").toString(), QStringLiteral("7"));
+    }
+
+    void notificationsOncePerRepositioning()
+    {
+        RecordSet rs(m_book.get());
+        Counter counter;
+        rs.addListener(&counter);
+        rs.refresh();
+        QCOMPARE(counter.repositions, 1);
+        rs.moveNext();
+        rs.findNext(Condition::bodyContains(QStringLiteral("grace")));
+        rs.findNext(Condition::bodyContains(QStringLiteral("zephyr"))); // no match still notifies
+        rs.setBookmark(Bookmark{0});
+        rs.moveLast();
+        QCOMPARE(counter.repositions, 6);
+        QCOMPARE(counter.validates, 6);
+        rs.removeListener(&counter);
+    }
+
+    void notesAreWrittenAndFound()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("notes.mdb"));
+        writeBook(path, searchBook());
+        auto book = Book::open(path);
+        QVERIFY(book);
+        QVERIFY(book->writeNote(3, QStringLiteral("My NOTE on Éclat")));
+        QVERIFY(book->writeNote(7, QStringLiteral("another note")));
+        RecordSet rs(book.get());
+        rs.refresh();
+        const Condition c = Condition::noteContains(QStringLiteral("note"));
+        rs.findFirst(c);
+        QCOMPARE(rs.currentRow(), 3);
+        rs.findNext(c);
+        QCOMPARE(rs.currentRow(), 7);
+        rs.findNext(c);
+        QVERIFY(rs.noMatch());
+        rs.findFirst(Condition::noteContains(QStringLiteral("éclat")));
+        QCOMPARE(rs.currentRow(), 3);
+
+        // another connection sees the note in the file
+        auto again = Book::open(path);
+        QCOMPARE(again->record(3).note, QStringLiteral("My NOTE on Éclat"));
+        QVERIFY(again->record(0).noteIsNull);
+        // and the first connection sees the second one's notes after a refresh
+        QVERIFY(again->writeNote(0, QStringLiteral("from elsewhere")));
+        rs.refresh();
+        QCOMPARE(book->record(0).note, QStringLiteral("from elsewhere"));
+    }
+
+    void brokenFilesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("phrase");
+        QTest::newRow("not a database") << QByteArray("this is plain text, not a book") << QString()
+                                        << "not a book database";
+        QTest::newRow("no tblMain") << QByteArray() << "CREATE TABLE other (x)" << "no table tblMain";
+        QTest::newRow("a field missing")
+            << QByteArray() << "CREATE TABLE tblMain (ID INTEGER PRIMARY KEY, body TEXT, note TEXT, page INTEGER)"
+            << "lacks a field: roman";
+    }
+
+    void brokenFilesAreRefused()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, sql);
+        QFETCH(QString, phrase);
+        const QString path = m_dir.filePath(QStringLiteral("broken-%1.mdb").arg(QTest::currentDataTag()));
+        if (!content.isEmpty()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        } else {
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        QFile before(path);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+        BookOpenError error;
+        QVERIFY(!Book::open(path, &error));
+        QVERIFY2(error.detail.contains(phrase), qPrintable(error.detail));
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        QCOMPARE(before.readAll(), bytes); // the file is not changed
+    }
+
+    void missingFileIsNotCreated()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("absent.mdb"));
+        BookOpenError error;
+        QVERIFY(!Book::open(path, &error));
+        QCOMPARE(error.kind, BookOpenError::Kind::Missing);
+        QVERIFY(!QFile::exists(path));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEngine)
+#include "test_engine.moc"

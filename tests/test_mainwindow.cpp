@@ -1,0 +1,330 @@
+// The main window offscreen: start-up and the missing or broken book, the first page and its
+// caption, the four ways of moving, the layout and the shutdown.
+
+#include "app/settings.h"
+#include "app/twips.h"
+#include "fakeplatform.h"
+#include "fixtures.h"
+#include "forms/controls.h"
+#include "forms/datacontrol.h"
+#include "forms/frmGoto.h"
+#include "forms/frmMain.h"
+#include "notes/notebinding.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tessavel;
+using namespace tessavel::test;
+
+class TestMainWindow final : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_cwd;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The program also looks for the book in the current directory: keep it empty.
+        QVERIFY(QDir::setCurrent(m_cwd.path()));
+    }
+
+    void missingBookEndsWithTheMessage()
+    {
+        FakePlatform platform;
+        AppState state;
+        frmMain w(state, platform);
+        QVERIFY(!w.Form_Load());
+        QCOMPARE(platform.messages.size(), 1);
+        const ShownMessage& m = platform.messages.first();
+        QCOMPARE(m.text, QStringLiteral("Unable to find: vornik.mdb\r\n\r\nPlease make sure it is in "
+                                        "the same directory as this program."));
+        QCOMPARE(m.title, QStringLiteral("Tessavel"));
+        QCOMPARE(m.icon, MsgIcon::Critical);
+        QVERIFY(!w.isVisible());
+        // nothing is saved
+        QVERIFY(!QFile::exists(platform.settingsStore->filePath(kSettingsApp)));
+    }
+
+    void brokenBookIsNamedAndUnchanged()
+    {
+        FakePlatform platform;
+        const QString path = platform.localPath(QStringLiteral("c:\\vornik\\vornik.mdb"));
+        QDir().mkpath(QFileInfo(path).path());
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("PK\x03\x04 this is some other kind of file");
+        }
+        AppState state;
+        frmMain w(state, platform);
+        QVERIFY(!w.Form_Load());
+        QCOMPARE(platform.messages.size(), 1);
+        QVERIFY(platform.lastMessage().contains(path));
+        QVERIFY(platform.lastMessage().contains(QStringLiteral("not a book database")));
+        QCOMPARE(platform.messages.first().icon, MsgIcon::Critical);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("PK\x03\x04 this is some other kind of file"));
+    }
+
+    void firstPageOfTheShippedBook()
+    {
+        FakePlatform platform;
+        installShippedBook(platform);
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        QVERIFY(w);
+        QVERIFY(w->windowTitle().startsWith(QStringLiteral("Tessavel - Section: 1  p")));
+        QCOMPARE(w->cmbGoto->count(), 237);
+        QCOMPARE(w->cmbGoto->currentText(), QStringLiteral("1"));
+        QCOMPARE(state.gSettings.NoteHeight, qint16(700));
+        QVERIFY(platform.messages.isEmpty());
+        // the page holds the first four sections
+        QCOMPARE(w->txtMain->text().count(QStringLiteral("\r\n\r\n")) >= 4, true);
+        QCOMPARE(w->records().field(u"roman").toString(), QStringLiteral("1"));
+        // 800 x 600 screen: the window is 98 % by 95 % at the top left
+        QCOMPARE(w->frameGeometry().topLeft(), QPoint(0, 0));
+        QCOMPARE(w->size(), QSize(px(11760), px(8550)));
+    }
+
+    void storedNoteHeightIsReplaced()
+    {
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        platform.settings().save(kSettingsApp, kSettingsSection, QStringLiteral("NoteHeight"), QStringLiteral("1500"));
+        AppState state;
+        LoadSettings(state, platform.settings());
+        QCOMPARE(state.gSettings.NoteHeight, qint16(1500));
+        auto w = openMainWindow(state, platform);
+        QCOMPARE(state.gSettings.NoteHeight, qint16(700));
+    }
+
+    void pageScrollBar_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("section"); // expected first section; "" = unchanged
+        QTest::newRow("page with a section") << 5 << "10";
+        QTest::newRow("17 and 18 empty, 19 found") << 17 << "20";
+        QTest::newRow("nothing within eleven pages") << 45 << "";
+    }
+
+    void pageScrollBar()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, section);
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        w->hsbMain->setValue(page);
+        QCOMPARE(w->records().field(u"roman").toString(), section.isEmpty() ? QStringLiteral("1") : section);
+        QCOMPARE(w->hsbMain->value(), page); // the thumb stays where it was put
+        QVERIFY(platform.messages.isEmpty());
+        QVERIFY(!state.gSeekingPage);
+        QVERIFY(!w->cmdLocate->isVisible());
+    }
+
+    void floatingPageLabel()
+    {
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        w->hsbMain->setSliderPosition(200);
+        w->hsbMain_Scroll();
+        QVERIFY(w->cmdLocate->isVisible());
+        QCOMPARE(w->cmdLocate->text(), QStringLiteral("Page  200"));
+        w->hsbMain_Change();
+        QVERIFY(!w->cmdLocate->isVisible());
+    }
+
+    void gotoPage_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("section");
+        QTest::newRow("0") << "0" << true << "1";
+        QTest::newRow("321") << "321" << true << "1";
+        QTest::newRow("abc") << "abc" << true << "1";
+        QTest::newRow("7abc is page 7") << "7abc" << false << "15";
+        QTest::newRow("17 finds 19") << "17" << false << "20";
+    }
+
+    void gotoPage()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        QFETCH(QString, section);
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        w->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), w.get());
+        QTest::keyClick(w->windowHandle(), Qt::Key_F5);
+        QPointer<frmGoto> dlg = w->gotoDialog();
+        QVERIFY(dlg);
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("Go to page..."));
+        QCOMPARE(dlg->cmbPage->count(), 320);
+        dlg->cmbPage->setEditText(typed);
+        QTest::mouseClick(dlg->cmdGoto[0], Qt::LeftButton);
+        if (refused) {
+            QCOMPARE(platform.lastMessage(), QStringLiteral("Please enter or choose a number between 1 and 320"));
+            QVERIFY(dlg && dlg->isVisible());
+            QVERIFY(!state.gSeekingPage);
+        } else {
+            QVERIFY(platform.messages.isEmpty());
+            QTRY_VERIFY(!dlg);
+        }
+        QCOMPARE(w->records().field(u"roman").toString(), section);
+        if (dlg)
+            dlg->close();
+    }
+
+    void gotoDialogComesBackWhenLeft()
+    {
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        QTRY_COMPARE(QApplication::activeWindow(), w.get());
+        w->mnuTools_Click(4);
+        QPointer<frmGoto> dlg = w->gotoDialog();
+        QTRY_COMPARE(QApplication::activeWindow(), dlg.data());
+        w->activateWindow();
+        QTRY_COMPARE(platform.beeps, 1);
+        QTRY_COMPARE(QApplication::activeWindow(), dlg.data());
+        QTest::mouseClick(dlg->cmdGoto[1], Qt::LeftButton);
+        QTRY_VERIFY(!dlg);
+        QCOMPARE(platform.beeps, 1);
+    }
+
+    void sectionList()
+    {
+        FakePlatform platform;
+        Sections book;
+        for (int i = 1; i <= 237; ++i)
+            book.push_back(section(QString::number(i), 1 + i / 2, QStringLiteral("Text %1.").arg(i)));
+        installBook(platform, book);
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        w->cmbGoto->setCurrentIndex(236);
+        w->cmbGoto_Click();
+        QCOMPARE(w->records().field(u"roman").toString(), QStringLiteral("237"));
+        QVERIFY(w->windowTitle().startsWith(QStringLiteral("Tessavel - Section: 237  p.119")));
+        // the next arrow on the last section keeps it and shows the same page again
+        const quint64 before = w->records().repositionCount();
+        w->datMain->click(DataControl::Arrow::Next);
+        QCOMPARE(w->records().field(u"roman").toString(), QStringLiteral("237"));
+        QVERIFY(w->records().repositionCount() > before);
+        QVERIFY(w->txtMain->text().startsWith(QStringLiteral("Text 237.")));
+        w->datMain->click(DataControl::Arrow::First);
+        w->datMain->click(DataControl::Arrow::Previous);
+        QCOMPARE(w->records().field(u"roman").toString(), QStringLiteral("1"));
+        // the section list refuses while a query is in force
+        state.gInQuery = true;
+        w->cmbGoto_Click();
+        QCOMPARE(platform.lastMessage(), QStringLiteral("You can't use this tool in a query. Press the UnQuery button if need be."));
+        QCOMPARE(platform.messages.last().icon, MsgIcon::Exclamation);
+    }
+
+    void sectionNumberNotInTheBook()
+    {
+        FakePlatform platform;
+        installBook(platform, readerBook()); // 30 sections
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        w->cmbGoto->setCurrentIndex(99);
+        w->cmbGoto_Click();
+        QCOMPARE(platform.lastMessage(), QStringLiteral("No more text found with your attributes."));
+        QCOMPARE(w->records().field(u"roman").toString(), QStringLiteral("1"));
+    }
+
+    void layout()
+    {
+        MainLayout l = arrangeMainWindow({}, 12000, 9000, true, 700);
+        QCOMPARE(l.framesTop, 7855);
+        QCOMPARE(l.famHidden.height, 7805);
+        QCOMPARE(l.txtMain.top, 150);
+        QCOMPARE(l.txtMain.height, 6685);
+        QCOMPARE(l.cmdBar.top, 6835);
+        QCOMPARE(l.txtNote.top, 7030);
+        QCOMPARE(l.txtNote.height, 700);
+        QCOMPARE(l.txtNote.top + l.txtNote.height, l.famHidden.height - 75);
+        l = arrangeMainWindow(l, 12000, 9000, false, 700);
+        QCOMPARE(l.txtMain.height, 7580);
+        QCOMPARE(l.txtNote.left, -20000);
+        QCOMPARE(l.cmdBar.left, -20000);
+        // a window too small for the pane keeps the sizes it had
+        const MainLayout tiny = arrangeMainWindow(l, 500, 500, true, 700);
+        QCOMPARE(tiny.famHidden.height, l.famHidden.height);
+        QCOMPARE(tiny.framesTop, 500 - 1095 - 50);
+        // the note bar's release limits
+        QCOMPARE(releasedNoteHeight(100, 7805), 500);
+        QCOMPARE(releasedNoteHeight(9000, 7805), 7305);
+        QCOMPARE(releasedNoteHeight(1200, 7805), 1200);
+    }
+
+    void windowKeepsItsMinimumAndRestores()
+    {
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        w->resize(px(600), px(600));
+        QTRY_VERIFY(twips(w->frameGeometry().width()) >= 1000);
+        QVERIFY(twips(w->frameGeometry().height()) >= 1000);
+        w->resize(800, 600);
+        QTRY_COMPARE(w->size(), QSize(800, 600));
+        const MainLayout before = w->layoutTwips();
+        w->showMinimized();
+        w->showNormal();
+        QTRY_COMPARE(w->layoutTwips(), before);
+    }
+
+    void noteWindowEntryTogglesThePane()
+    {
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        QVERIFY(w->mnuView[2]->isChecked());
+        w->mnuView[2]->trigger();
+        QVERIFY(!isTrue(state.gSettings.ViewNote));
+        QVERIFY(!w->mnuView[2]->isChecked());
+        QCOMPARE(w->layoutTwips().txtNote.left, -20000);
+        w->mnuView[2]->trigger();
+        QVERIFY(w->layoutTwips().txtNote.left > 0);
+    }
+
+    void ctrlXEndsFromTheNoteBox()
+    {
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        QSignalSpy ended(w.get(), &frmMain::programEnded);
+        w->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), w.get());
+        w->txtNote->setFocus();
+        QTest::keyClicks(w->txtNote, QStringLiteral("typed just before closing"));
+        QTest::keyClick(w->windowHandle(), Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(ended.count(), 1);
+        // the note is in the book and the settings are stored
+        auto book = Book::open(platform.localPath(QStringLiteral("c:\\vornik\\vornik.mdb")));
+        QCOMPARE(book->record(0).note, QStringLiteral("typed just before closing"));
+        QVERIFY(QFile::exists(platform.settingsStore->filePath(kSettingsApp)));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"
