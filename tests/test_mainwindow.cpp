@@ -14,6 +14,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -304,6 +307,86 @@ private Q_SLOTS:
         QCOMPARE(w->layoutTwips().txtNote.left, -20000);
         w->mnuView[2]->trigger();
         QVERIFY(w->layoutTwips().txtNote.left > 0);
+    }
+
+    void readOnlyBookIsCopiedOnce()
+    {
+        FakePlatform platform;
+        const QString shared = platform.localPath(QStringLiteral("d:\\vornik\\vornik.mdb"));
+        QDir().mkpath(QFileInfo(shared).path());
+        writeBook(shared, readerBook());
+        platform.readOnlyFiles << shared;
+        const QString own = platform.localPath(QStringLiteral("c:\\vornik\\vornik.mdb"));
+        {
+            AppState state;
+            auto w = openMainWindow(state, platform);
+            QVERIFY(w);
+            QCOMPARE(platform.messages.size(), 1);
+            QVERIFY(platform.lastMessage().contains(own));
+            QCOMPARE(w->datMain->databaseName(), QStringLiteral("c:\\vornik\\vornik.mdb"));
+            QVERIFY(w->book()->writeNote(0, QStringLiteral("kept in my copy")));
+        }
+        QVERIFY(QFile::exists(own));
+        QVERIFY(!QFile::exists(own + QStringLiteral(".copying")));
+        // the next run finds the copy first and says nothing
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        QCOMPARE(platform.messages.size(), 1);
+        QCOMPARE(w->book()->record(0).note, QStringLiteral("kept in my copy"));
+        QVERIFY(Book::open(shared)->record(0).noteIsNull); // the shared book is untouched
+    }
+
+    void noteBarDragAndRelease_data()
+    {
+        QTest::addColumn<int>("dragTo"); // bar top in twips within the pane
+        QTest::addColumn<int>("noteHeight");
+        // client 12000 x 9000 twips: the pane is 7805 high, the page box starts at 150
+        QTest::newRow("near the bottom gives 500") << 7700 << 500;
+        QTest::newRow("above the page box gives pane - 500") << 0 << 7305;
+        QTest::newRow("in between") << 5005 << 2650;
+    }
+
+    void noteBarDragAndRelease()
+    {
+        QFETCH(int, dragTo);
+        QFETCH(int, noteHeight);
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        w->centralWidget()->setFixedSize(px(12000), px(9000));
+        w->ArrangeMainWindow();
+        const int barTop = w->layoutTwips().cmdBar.top;
+        QCOMPARE(barTop, 6835);
+        const int offset = dragTo - barTop; // a move of the mouse within the bar
+        QMouseEvent move(QEvent::MouseMove, QPointF(10, px(offset)), QPointF(), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w->cmdBar, &move);
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(10, 0), QPointF(), Qt::LeftButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w->cmdBar, &up);
+        QCOMPARE(int(state.gSettings.NoteHeight), noteHeight);
+        QCOMPARE(w->layoutTwips().txtNote.height, noteHeight);
+    }
+
+    void aboutClosesWhenLeft()
+    {
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        QTRY_COMPARE(QApplication::activeWindow(), w.get());
+        w->mnuHelp[4]->trigger();
+        QDialog* about = w->findChild<QDialog*>(QStringLiteral("frmAbout"));
+        QVERIFY(about);
+        QCOMPARE(about->windowTitle(), QStringLiteral("About..."));
+        QCOMPARE(about->findChild<QLabel*>(QStringLiteral("lblTitle"))->text(), QStringLiteral("Tessavel: Study Tool"));
+        QPointer<QDialog> guard(about);
+        QTRY_COMPARE(QApplication::activeWindow(), about);
+        w->activateWindow();
+        QTRY_VERIFY(!guard || !guard->isVisible());
+        w->mnuHelp[2]->trigger();
+        QCOMPARE(platform.messages.last().title, QStringLiteral("Tessavel"));
     }
 
     void ctrlXEndsFromTheNoteBox()

@@ -15,6 +15,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -286,7 +289,10 @@ bool frmMain::OpenBookDatabase()
         m_platform.showMessage(missingBookMessage(), kTitle, MsgIcon::Critical);
         return false;
     }
-    const QString local = m_platform.localPath(*place);
+    QString program = *place;
+    QString local = m_platform.localPath(program);
+    if (!m_platform.canWrite(local))
+        useOwnCopy(program, local);
     BookOpenError error;
     m_book = Book::open(local, &error);
     if (!m_book) {
@@ -306,7 +312,7 @@ bool frmMain::OpenBookDatabase()
         m_book.reset();
         return false;
     }
-    datMain->setDatabaseName(*place);
+    datMain->setDatabaseName(program);
     m_records.setBook(m_book.get());
     m_noteBinding = std::make_unique<NoteBinding>(
         m_records,
@@ -323,6 +329,39 @@ bool frmMain::OpenBookDatabase()
 frmGoto* frmMain::gotoDialog() const
 {
     return m_goto.data();
+}
+
+void frmMain::useOwnCopy(QString& program, QString& local)
+{
+    // Notes live in the book, so a book the user cannot write is copied once to the first of
+    // the places, the user's own; later runs find that copy first.
+    const QString ownProgram = bookPlaces().constFirst();
+    const QString own = m_platform.localPath(ownProgram);
+    if (own.isEmpty() || own == local)
+        return;
+    QDir().mkpath(QFileInfo(own).absolutePath());
+    const QString partial = own + QStringLiteral(".copying");
+    QFile::remove(partial);
+    const bool copied = QFile::copy(local, partial) &&
+                        QFile::setPermissions(partial, QFile::ReadOwner | QFile::WriteOwner |
+                                                           QFile::ReadGroup | QFile::ReadOther) &&
+                        QFile::rename(partial, own);
+    if (!copied) {
+        QFile::remove(partial);
+        m_platform.showMessage(
+            QStringLiteral("The book file %1 cannot be written, and no copy of it could be made at "
+                           "%2.\r\n\r\nYou can read the book, but notes you write will not be saved.")
+                .arg(local, own),
+            kTitle, MsgIcon::Exclamation);
+        return;
+    }
+    m_platform.showMessage(QStringLiteral("The book file %1 cannot be written, so your notes could "
+                                          "not be kept in it.\r\n\r\nA copy of the book has been made "
+                                          "for you at %2, and your notes are kept there from now on.")
+                               .arg(local, own),
+                           kTitle, MsgIcon::Information);
+    program = ownProgram;
+    local = own;
 }
 
 void frmMain::OpenRecordSet()

@@ -142,6 +142,7 @@ private:
     void txtNote_EmptyNoteRule();
     void noteSaveFailed(const QString& section, const QString& reason);
     void Form_Unload();
+    void useOwnCopy(QString& program, QString& local);
 
     AppState& m_state;
     Platform& m_platform;

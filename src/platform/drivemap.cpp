@@ -1,6 +1,7 @@
 #include "platform/drivemap.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -53,6 +54,13 @@ bool localFileExists(const QString& localPath)
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
     return regular;
+}
+
+bool localFileWritable(const QString& localPath)
+{
+    const QByteArray file = QFile::encodeName(localPath);
+    const QByteArray folder = QFile::encodeName(QFileInfo(localPath).absolutePath());
+    return ::access(file.constData(), W_OK) == 0 && ::access(folder.constData(), W_OK | X_OK) == 0;
 }
 
 } // namespace tessavel

@@ -27,4 +27,7 @@ private:
 // access is denied; false for a missing file or folder and for a name that is not a file.
 bool localFileExists(const QString& localPath);
 
+// True when the file and its folder may be written (SQLite keeps its journal beside the file).
+bool localFileWritable(const QString& localPath);
+
 } // namespace tessavel

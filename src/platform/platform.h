@@ -89,6 +89,8 @@ public:
     // the drive map turns such a name into a local path.
     virtual QString localPath(const QString& programPath) const = 0;
     virtual bool fileExists(const QString& programPath) const = 0;
+    // Whether the program may change the file at a local path (and make its journal beside it).
+    virtual bool canWrite(const QString& localPath) const = 0;
 
     virtual SettingsBackend& settings() = 0;
 };

@@ -169,4 +169,9 @@ bool QtPlatform::fileExists(const QString& programPath) const
     return localFileExists(m_drives.map(programPath));
 }
 
+bool QtPlatform::canWrite(const QString& localPath) const
+{
+    return localFileWritable(localPath);
+}
+
 } // namespace tessavel

@@ -24,6 +24,7 @@ public:
     QDate today() const override;
     QString localPath(const QString& programPath) const override;
     bool fileExists(const QString& programPath) const override;
+    bool canWrite(const QString& localPath) const override;
     SettingsBackend& settings() override { return m_settings; }
 
 private:

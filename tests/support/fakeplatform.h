@@ -49,6 +49,7 @@ public:
     QDate today() const override { return date; }
     QString localPath(const QString& programPath) const override { return drives.map(programPath); }
     bool fileExists(const QString& programPath) const override;
+    bool canWrite(const QString& localPath) const override { return !readOnlyFiles.contains(localPath); }
     SettingsBackend& settings() override { return *settingsStore; }
 
     // Where drive c: and d: and the settings live.
@@ -74,6 +75,8 @@ public:
     QList<FontChoice> fontRequests;
     std::deque<std::optional<quint32>> colors;
     QList<quint32> colorRequests;
+
+    QStringList readOnlyFiles; // local paths the program may not write (as root cannot be made)
 
     QString clipboard;
     int clipboardWrites = 0;
