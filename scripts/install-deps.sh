@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins
           libqt6sql6-sqlite libsqlite3-dev fonts-dejavu-core fonts-liberation2)
 if [ "${1:-}" = "--test" ]; then
-    packages+=(xvfb xauth xdotool imagemagick poppler-utils libbenchmark-dev
+    packages+=(xvfb xauth xdotool imagemagick poppler-utils libbenchmark-dev clang libclang-rt-14-dev
                cups printer-driver-cups-pdf cups-client cups-bsd)
 fi
 
