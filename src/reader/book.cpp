@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 namespace tessavel {
 
 namespace {
@@ -61,6 +63,11 @@ std::unique_ptr<Book> Book::open(const QString& localPath, BookOpenError* error)
         return nullptr;
     }
     sqlite3_busy_timeout(book->m_db, kBusyTimeoutMs);
+    struct stat st {};
+    if (::stat(QFile::encodeName(localPath).constData(), &st) == 0) {
+        book->m_device = quint64(st.st_dev);
+        book->m_inode = quint64(st.st_ino);
+    }
     if (!book->load(error))
         return nullptr;
     return book;
@@ -135,8 +142,23 @@ bool Book::reloadIfChanged()
     return true;
 }
 
+bool Book::stillTheOpenedFile() const
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(m_path).constData(), &st) == 0 && quint64(st.st_dev) == m_device &&
+           quint64(st.st_ino) == m_inode;
+}
+
 bool Book::writeNote(int row, const QString& note, QString* error)
 {
+    // A note written into a file that was deleted or replaced meanwhile would be lost unseen.
+    if (!stillTheOpenedFile()) {
+        if (error)
+            *error = QStringLiteral("The book file %1 has been moved, replaced or deleted since the "
+                                    "program opened it.")
+                         .arg(m_path);
+        return false;
+    }
     if (row < 0 || row >= rowCount()) {
         if (error)
             *error = QStringLiteral("The section is no longer in the book.");

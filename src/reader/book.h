@@ -73,8 +73,12 @@ private:
     qint64 dataVersion() const;
     bool atomMatches(int row, const Condition& c);
 
+    bool stillTheOpenedFile() const;
+
     QString m_path;
     sqlite3* m_db = nullptr;
+    quint64 m_device = 0; // which file was opened, to notice it being replaced or deleted
+    quint64 m_inode = 0;
     std::vector<BookRecord> m_records;
     TextIndex m_bodyIndex;
     qint64 m_dataVersion = 0;

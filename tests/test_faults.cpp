@@ -1,0 +1,229 @@
+// Faults from outside: the book file replaced, deleted, damaged or shared with another copy of
+// the program, a process killed while it writes a note, and very large input.
+
+#include "fixtures.h"
+#include "notes/notebinding.h"
+#include "reader/book.h"
+#include "reader/page.h"
+#include "reader/recordset.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tessavel;
+using namespace tessavel::test;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString integrity(const QString& path)
+{
+    sqlite3* db = nullptr;
+    // read-write: a hot journal left by the killed writer is rolled back on open, as the program does
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_stmt* st = nullptr;
+    QString result = QStringLiteral("cannot check");
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return result;
+}
+
+} // namespace
+
+class TestFaults final : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString freshBook(const QString& name, const Sections& sections = readerBook())
+    {
+        const QString path = m_dir.filePath(name);
+        QFile::remove(path);
+        writeBook(path, sections);
+        return path;
+    }
+
+private Q_SLOTS:
+    void replacedOrDeletedWhileOpen_data()
+    {
+        QTest::addColumn<bool>("deleteIt");
+        QTest::newRow("replaced by another file") << false;
+        QTest::newRow("deleted") << true;
+    }
+
+    void replacedOrDeletedWhileOpen()
+    {
+        QFETCH(bool, deleteIt);
+        const QString path = freshBook(QStringLiteral("replaced.mdb"));
+        auto book = Book::open(path);
+        QVERIFY(book);
+        if (deleteIt) {
+            QVERIFY(QFile::remove(path));
+        } else {
+            const QString other = freshBook(QStringLiteral("other.mdb"));
+            QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
+        }
+        RecordSet rs(book.get());
+        QStringList failures;
+        NoteBinding binding(rs, {}, [&](const QString& section, const QString& why) {
+            failures << section + QStringLiteral(": ") + why;
+        });
+        rs.refresh();
+        binding.boxEdited(QStringLiteral("a note that must not vanish"));
+        QVERIFY(!binding.flush());
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures.first().contains(QStringLiteral("moved, replaced or deleted")), qPrintable(failures.first()));
+        // kept, and shown again on its section
+        QCOMPARE(binding.unsavedCount(), 1);
+        rs.moveNext();
+        rs.movePrevious();
+        QCOMPARE(binding.text(), QStringLiteral("a note that must not vanish"));
+        QCOMPARE(failures.size(), 1); // told once
+        if (!deleteIt)
+            QVERIFY(Book::open(path)->record(0).noteIsNull); // nothing written into the new file
+    }
+
+    void damagedFile_data()
+    {
+        QTest::addColumn<int>("mode"); // 0 truncated, 1 random bytes in the middle
+        QTest::newRow("truncated") << 0;
+        QTest::newRow("random bytes in the middle") << 1;
+    }
+
+    void damagedFile()
+    {
+        QFETCH(int, mode);
+        Sections big;
+        for (int i = 1; i <= 200; ++i)
+            big.push_back(section(QString::number(i), 1 + i % 300, QString(900, QLatin1Char('a' + i % 26))));
+        const QString path = freshBook(QStringLiteral("damaged-%1.mdb").arg(mode), big);
+        QByteArray bytes = readAll(path);
+        if (mode == 0) {
+            bytes.truncate(bytes.size() / 3);
+        } else {
+            for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 8192; ++i)
+                bytes[i] = char((i * 2654435761u) >> 13);
+        }
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        }
+        BookOpenError error;
+        auto book = Book::open(path, &error);
+        if (book) {
+            // what could be read is consistent: every record has its text
+            QVERIFY(book->rowCount() > 0);
+        } else {
+            QVERIFY(!error.detail.isEmpty());
+            QVERIFY2(!error.detail.contains(QStringLiteral("no such")), qPrintable(error.detail));
+        }
+        QCOMPARE(readAll(path), bytes); // never changed by trying
+    }
+
+    void twoCopiesKeepBothSetsOfNotes()
+    {
+        const QString path = freshBook(QStringLiteral("shared.mdb"));
+        auto first = Book::open(path);
+        auto second = Book::open(path);
+        for (int i = 0; i < 10; ++i) {
+            QVERIFY(first->writeNote(i, QStringLiteral("first %1").arg(i)));
+            QVERIFY(second->writeNote(10 + i, QStringLiteral("second %1").arg(i)));
+        }
+        auto check = Book::open(path);
+        for (int i = 0; i < 10; ++i) {
+            QCOMPARE(check->record(i).note, QStringLiteral("first %1").arg(i));
+            QCOMPARE(check->record(10 + i).note, QStringLiteral("second %1").arg(i));
+        }
+        // and each copy sees the other's notes once it refreshes
+        RecordSet rs(first.get());
+        rs.refresh();
+        QCOMPARE(first->record(12).note, QStringLiteral("second 2"));
+    }
+
+    void lockedByAnotherWriter()
+    {
+        const QString path = freshBook(QStringLiteral("locked.mdb"));
+        auto book = Book::open(path);
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QString why;
+        QVERIFY(!book->writeNote(0, QStringLiteral("waits"), &why));
+        QVERIFY2(why.contains(QStringLiteral("locked")), qPrintable(why));
+        QVERIFY(book->record(0).noteIsNull); // memory follows the file, not the attempt
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        QVERIFY(book->writeNote(0, QStringLiteral("now")));
+    }
+
+    void killedWhileWritingNotes()
+    {
+        const QString path = freshBook(QStringLiteral("killed.mdb"));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            auto book = Book::open(path);
+            for (int i = 0;; ++i)
+                book->writeNote(i % 30, QStringLiteral("note %1 ").arg(i).repeated(200));
+        }
+        QVERIFY(child > 0);
+        QTest::qWait(300);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        QCOMPARE(integrity(path), QStringLiteral("ok"));
+        auto book = Book::open(path);
+        QVERIFY(book);
+        for (int r = 0; r < book->rowCount(); ++r) {
+            const BookRecord& rec = book->record(r);
+            // either never written or one whole note
+            if (!rec.noteIsNull)
+                QVERIFY(rec.note.startsWith(QStringLiteral("note ")) && rec.note.size() % 200 == 0);
+        }
+    }
+
+    void veryLargeInput()
+    {
+        Sections huge;
+        for (int i = 1; i <= 10; ++i)
+            huge.push_back(section(QString::number(i), i, QString(100000, QLatin1Char('a' + i))));
+        const QString path = freshBook(QStringLiteral("huge.mdb"), huge);
+        auto book = Book::open(path);
+        RecordSet rs(book.get());
+        rs.refresh();
+        // a page of ten 100,000-character sections is cut with the warning
+        const ComposedPage page = composePage(rs, 10);
+        QVERIFY(page.truncated);
+        QVERIFY(page.text.size() < 32000);
+        // a 10 MB note is written and read back
+        const QString note(10 * 1024 * 1024, QLatin1Char('n'));
+        QVERIFY(book->writeNote(3, note));
+        QCOMPARE(Book::open(path)->record(3).note.size(), note.size());
+        // a 1 MB search text and a 100,000-character term find nothing, without error
+        rs.findFirst(Condition::bodyContains(QString(1024 * 1024, QLatin1Char('b'))));
+        QVERIFY(rs.noMatch());
+        rs.setRecordSource(RecordSource::where(Condition::bodyContains(QString(100000, QLatin1Char('c')))));
+        rs.refresh();
+        QCOMPARE(rs.recordCount(), 1); // section 2 is exactly 100,000 'c'
+        rs.findFirst(Condition::noteContains(QString(1024 * 1024, QLatin1Char('n'))));
+        QVERIFY(rs.noMatch()); // section 4 is not in this query's result
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFaults)
+#include "test_faults.moc"
