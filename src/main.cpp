@@ -6,11 +6,17 @@
 #include "platform/qtplatform.h"
 
 #include <QApplication>
+#include <QFont>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vornik"));
+    // The windows are laid out in twips for a small sans-serif face; the page and note boxes
+    // take the user's own font.
+    QFont ui(QStringLiteral("Arial"));
+    ui.setPointSizeF(8.25);
+    QApplication::setFont(ui);
 
     tessavel::QtPlatform platform(tessavel::DriveMap::standard(), tessavel::IniSettings::standardFolder());
     tessavel::AppState state;

@@ -8,27 +8,27 @@ namespace tessavel {
 
 DataControl::DataControl(RecordSet& records, QWidget* parent) : QWidget(parent), m_records(records)
 {
-    auto make = [this](Qt::ArrowType arrow, const char* name, const QString& tip, Arrow which,
-                       bool bar) {
+    auto make = [this](const QString& glyph, const char* name, const QString& tip, Arrow which) {
         auto* b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setArrowType(arrow);
+        b->setText(glyph);
         b->setToolTip(tip);
-        b->setAutoRaise(false);
+        b->setAccessibleName(tip);
         b->setFocusPolicy(Qt::TabFocus);
-        if (bar)
-            b->setText(QStringLiteral("|"));
         connect(b, &QToolButton::clicked, this, [this, which] { click(which); });
         return b;
     };
-    m_first = make(Qt::LeftArrow, "datMainFirst", tr("First section"), Arrow::First, true);
-    m_previous = make(Qt::LeftArrow, "datMainPrevious", tr("Previous section"), Arrow::Previous, false);
-    m_next = make(Qt::RightArrow, "datMainNext", tr("Next section"), Arrow::Next, false);
-    m_last = make(Qt::RightArrow, "datMainLast", tr("Last section"), Arrow::Last, true);
+    m_first = make(QStringLiteral("|\u25C0"), "datMainFirst", tr("First section"), Arrow::First);
+    m_previous = make(QStringLiteral("\u25C0"), "datMainPrevious", tr("Previous section"), Arrow::Previous);
+    m_next = make(QStringLiteral("\u25B6"), "datMainNext", tr("Next section"), Arrow::Next);
+    m_last = make(QStringLiteral("\u25B6|"), "datMainLast", tr("Last section"), Arrow::Last);
     m_caption = new QLabel(this);
     m_caption->setAlignment(Qt::AlignCenter);
     m_caption->setFrameShape(QFrame::Panel);
     m_caption->setFrameShadow(QFrame::Sunken);
+    QFont small = m_caption->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    m_caption->setFont(small);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -77,8 +77,10 @@ void DataControl::click(Arrow arrow)
 void DataControl::resizeEvent(QResizeEvent* event)
 {
     const int side = height();
-    for (QToolButton* b : {m_first, m_previous, m_next, m_last})
+    for (QToolButton* b : {m_previous, m_next})
         b->setFixedSize(side, side);
+    for (QToolButton* b : {m_first, m_last})
+        b->setFixedSize(side + side / 3, side);
     QWidget::resizeEvent(event);
 }
 
