@@ -69,13 +69,13 @@ frmoptions::frmoptions(AppState& state, Platform& platform, std::function<void()
     txtSample = new QLineEdit(QStringLiteral("Sample"), famFont);
     txtSample->setObjectName(QStringLiteral("txtSample"));
     txtSample->setAlignment(Qt::AlignCenter);
-    placeTwips(txtSample, 120, 270, 2475, 615);
+    placeTwips(txtSample, 120, 270, 1455, 555);
     cmdChangeFont = makeButton(famFont, QStringLiteral("cmdChangeFont"), QStringLiteral("&Font"),
-                               120, 1005, 735, 375);
-    cmdColor = makeButton(famFont, QStringLiteral("cmdColor"), QStringLiteral("Text C&olor"), 900,
-                          1005, 825, 375);
+                               1650, 300, 945, 495);
+    cmdColor = makeButton(famFont, QStringLiteral("cmdColor"), QStringLiteral("Text C&olor"), 120,
+                          990, 1215, 435);
     cmdBackColor = makeButton(famFont, QStringLiteral("cmdBackColor"),
-                              QStringLiteral("Back C&olor"), 1770, 1005, 825, 375);
+                              QStringLiteral("Back C&olor"), 1380, 990, 1215, 435);
 
     cmdOptions[0] = makeButton(this, QStringLiteral("cmdOptions(0)"), QStringLiteral("&Ok"), 2955,
                                1755, 1095, 375);

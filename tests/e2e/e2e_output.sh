@@ -1,6 +1,6 @@
 # The display menus, the temporary window and the export, as a person reaches them with the
-# keyboard: View > Font Size > Really too large, Shift+F11 from inside the note box, Ctrl+N,
-# and Ctrl+T through the save dialog.
+# keyboard: View > Font Size > Really too large, Shift+F11, Ctrl+N, the Options dialog left
+# for the main window, and Ctrl+T through the save dialog.
 source "$(dirname "$0")/lib.sh"
 start_app
 wait_title '^Tessavel - Section: 1  p'
@@ -16,7 +16,7 @@ shot output-really-too-large
 diff=$(compare -metric AE "$ARTEFACTS/output-before.png" "$ARTEFACTS/output-really-too-large.png" null: 2>&1 || true)
 [ "${diff%% *}" != "0" ] || fail "the page looks the same after Really too large"
 
-# Ten sections per page from inside the note box: the caption names a later last page.
+# Ten sections per page: the caption names a later last page.
 xdotool windowfocus --sync "$WID" || true
 key shift+F11
 for _ in $(seq 1 50); do
@@ -38,6 +38,19 @@ for _ in $(seq 1 50); do
     sleep 0.1
 done
 ! xdotool search --name '^Temporary Window$' >/dev/null 2>&1 || fail "Esc did not close the temporary window"
+
+# The Options dialog closes, applying nothing, when the user turns back to the main window.
+xdotool windowfocus --sync "$WID" || true
+key ctrl+o
+OPT=$(wait_window '^Options$') || fail "no Options dialog"
+sleep 0.3
+shot output-options
+xdotool windowfocus --sync "$WID" || true
+for _ in $(seq 1 50); do
+    xdotool search --name '^Options$' >/dev/null 2>&1 || break
+    sleep 0.1
+done
+! xdotool search --name '^Options$' >/dev/null 2>&1 || fail "the Options dialog stayed open when left"
 
 # Export through the real save dialog: the file name typed, Enter.
 xdotool windowfocus --sync "$WID" || true
