@@ -7,7 +7,13 @@
 #include "forms/datacontrol.h"
 #include "forms/frmAbout.h"
 #include "forms/frmGoto.h"
+#include "forms/frmPrint.h"
+#include "forms/frmTempWindow.h"
+#include "forms/frmoptions.h"
 #include "notes/notebinding.h"
+#include "options/displayoptions.h"
+#include "output/export.h"
+#include "platform/drivemap.h"
 #include "platform/platform.h"
 #include "reader/booklocator.h"
 #include "reader/page.h"
@@ -735,24 +741,133 @@ void frmMain::ShowNoteSearch() {}
 
 void frmMain::initOutput()
 {
-    for (QAction* a : {mnuFile[0], mnuFile[2], mnuEdit[0], mnuView[0]})
-        a->setEnabled(false);
+    connect(mnuEdit[0], &QAction::triggered, this, [this] { mnuEdit_Click(0); });
 }
 
-void frmMain::PrintPage() {}
-void frmMain::ExportPage() {}
-void frmMain::ShowTempWindow() {}
+void frmMain::PrintPage()
+{
+    // The printer dialog; cancelling it ends the action without a word.
+    const std::unique_ptr<PrintTarget> printer = m_platform.choosePrinter();
+    if (!printer)
+        return;
+    const QString text = printPageText(txtMain->text(), fieldText(m_records.field(u"page")));
+    PrintJob job(*printer);
+    // A failing printer ends the action as silently as a cancel: the print system reports it.
+    if (PrintText(job, text))
+        job.finish();
+}
+
+void frmMain::ExportPage()
+{
+    const std::optional<QString> chosen = m_platform.getSaveFileName(exportSaveRequest());
+    if (!chosen)
+        return;
+    // The dialog gives a local path, not one of the program's drive names.
+    if (localFileExists(*chosen) &&
+        m_platform.showMessage(QStringLiteral("File Exists. Overwrite it?"), kTitle,
+                               MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
+        return;
+    // A failed write ends the action silently; the old file of that name is left as it was.
+    writeExportFile(*chosen, exportText(windowTitle(), txtMain->text(), txtNote->text()));
+}
+
+void frmMain::ShowTempWindow()
+{
+    // Never more than one: a new opening shows the current page.
+    if (m_tempWindow) {
+        m_tempWindow->close();
+        delete m_tempWindow.data();
+    }
+    m_tempWindow = new frmTempWindow(m_state.gSettings, txtMain->text(), m_platform, this);
+    m_tempWindow->show();
+    m_tempWindow->raise();
+    m_tempWindow->activateWindow();
+}
+
+frmTempWindow* frmMain::tempWindow() const
+{
+    return m_tempWindow.data();
+}
+
+void frmMain::mnuEdit_Click(int index)
+{
+    if (index == 0)
+        CopySelection();
+}
+
+void frmMain::CopySelection()
+{
+    // Always the page box's selection, whichever box has the focus.
+    if (txtMain->selLength() < 2) {
+        m_platform.showMessage(QStringLiteral("Please highlight some text first"), kTitle,
+                               MsgIcon::Information);
+        return;
+    }
+    m_platform.setClipboardText(txtMain->selText());
+}
 
 // ---------------------------------------------------------------------------------------------
 // Display options and the view menus
 
 void frmMain::initOptions()
 {
-    for (QAction* a : {mnuTools[1], mnuView[4], mnuView[5]})
-        a->setEnabled(false);
+    for (int i = 0; i < 5; ++i)
+        connect(mnuFont[std::size_t(i)], &QAction::triggered, this, [this, i] { mnuFont_Click(i); });
+    for (int n = 1; n <= kMaxSectionsPerPage; ++n)
+        connect(mnuPara[std::size_t(n)], &QAction::triggered, this, [this, n] { mnuPara_Click(n); });
 }
 
-void frmMain::ShowOptions() {}
+void frmMain::ShowOptions()
+{
+    // Opening again starts from the settings in force, never from a half-edited copy.
+    if (m_options) {
+        m_options->close();
+        delete m_options.data();
+    }
+    m_options = new frmoptions(
+        m_state, m_platform,
+        [this] {
+            ApplyDisplayFont();
+            const int per = m_state.gSettings.ParagraphsPerPage;
+            for (int n = 1; n <= kMaxSectionsPerPage; ++n)
+                mnuPara[std::size_t(n)]->setChecked(n == per);
+        },
+        this);
+    m_options->show();
+    m_options->raise();
+    m_options->activateWindow();
+}
+
+frmoptions* frmMain::optionsDialog() const
+{
+    return m_options.data();
+}
+
+void frmMain::ApplyDisplayFont()
+{
+    ApplyDisplaySettingsToBoxes();
+    ShowPage();
+}
+
+void frmMain::mnuFont_Click(int index)
+{
+    for (QAction* a : mnuFont)
+        a->setChecked(false);
+    applyFontPreset(m_state.gSettings, index);
+    mnuFont[std::size_t(index)]->setChecked(true);
+    ApplyDisplayFont();
+}
+
+void frmMain::mnuPara_Click(int index)
+{
+    m_state.gInhibitGoto = true;
+    for (int n = 1; n <= kMaxSectionsPerPage; ++n)
+        mnuPara[std::size_t(n)]->setChecked(false);
+    setSectionsPerPage(m_state.gSettings, index);
+    mnuPara[std::size_t(index)]->setChecked(true);
+    ApplyDisplayFont();
+    m_state.gInhibitGoto = false;
+}
 
 // ---------------------------------------------------------------------------------------------
 // The Feast preparation wizard

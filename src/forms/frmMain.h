@@ -29,6 +29,8 @@ class Platform;
 class TextBox;
 class frmGoto;
 class frmAbout;
+class frmTempWindow;
+class frmoptions;
 
 // The main window: the page, the note, the four frames along the bottom and the menus.
 class frmMain final : public QMainWindow, public RecordSetListener
@@ -70,9 +72,16 @@ public:
     void PrintPage();
     void ExportPage();
     void ShowTempWindow();
+    void CopySelection();
+    void mnuEdit_Click(int index);
+    frmTempWindow* tempWindow() const;
 
     // Display options and the view menus
     void ShowOptions();
+    void ApplyDisplayFont();
+    void mnuFont_Click(int index);
+    void mnuPara_Click(int index);
+    frmoptions* optionsDialog() const;
 
     // The Feast preparation wizard
     void ShowFeast();
@@ -155,6 +164,8 @@ private:
     bool m_unloaded = false;
     QPointer<frmGoto> m_goto;
     QPointer<frmAbout> m_about;
+    QPointer<frmTempWindow> m_tempWindow;
+    QPointer<frmoptions> m_options;
 };
 
 } // namespace tessavel

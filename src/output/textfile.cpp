@@ -33,7 +33,9 @@ QByteArray toWindows1252(const QString& text, int* unmappable)
             if (encoder.hasError() || (bytes == "\x1a" && one != u"\x1a")) {
                 out.append('?');
                 ++bad;
-                encoder.resetState();
+                // The ICU encoder keeps reporting the error after resetState(): without a
+                // fresh one every later character would become '?' as well.
+                encoder = QStringEncoder("windows-1252");
             } else {
                 out.append(bytes);
             }

@@ -1,0 +1,191 @@
+#include "forms/frmoptions.h"
+
+#include "forms/controls.h"
+#include "options/displayoptions.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace tessavel {
+
+namespace {
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption, int left,
+                        int top, int width, int height)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    placeTwips(b, left, top, width, height);
+    return b;
+}
+
+// Keeps the dialog from reacting to its own common dialogs: they are not the user leaving it.
+class Suspend final
+{
+public:
+    explicit Suspend(LeaveWatcher* watcher) : m_watcher(watcher) { m_watcher->setSuspended(true); }
+    ~Suspend() { m_watcher->setSuspended(false); }
+    Suspend(const Suspend&) = delete;
+    Suspend& operator=(const Suspend&) = delete;
+
+private:
+    LeaveWatcher* m_watcher;
+};
+
+} // namespace
+
+frmoptions::frmoptions(AppState& state, Platform& platform, std::function<void()> applied,
+                       QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint),
+      m_state(state), m_platform(platform), m_applied(std::move(applied))
+{
+    setObjectName(QStringLiteral("frmoptions"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Options"));
+    resizeTwips(this, 5475, 2310);
+    setFixedSize(size());
+
+    famGeneral = new QGroupBox(QStringLiteral("General settings"), this);
+    famGeneral->setObjectName(QStringLiteral("famGeneral"));
+    placeTwips(famGeneral, 120, 60, 2415, 1575);
+    Label1 = new QLabel(QStringLiteral("# of sections to display per page"), famGeneral);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    placeTwips(Label1, 120, 300, 2175, 435);
+    cboParagraphsPerPage = new QComboBox(famGeneral);
+    cboParagraphsPerPage->setObjectName(QStringLiteral("cboParagraphsPerPage"));
+    cboParagraphsPerPage->setEditable(false);
+    for (int n = 1; n <= kMaxSectionsPerPage; ++n)
+        cboParagraphsPerPage->addItem(QString::number(n));
+    placeTwips(cboParagraphsPerPage, 120, 840, 975, 315);
+
+    famFont = new QGroupBox(QStringLiteral("Display font"), this);
+    famFont->setObjectName(QStringLiteral("famFont"));
+    placeTwips(famFont, 2640, 60, 2715, 1575);
+    txtSample = new QLineEdit(QStringLiteral("Sample"), famFont);
+    txtSample->setObjectName(QStringLiteral("txtSample"));
+    txtSample->setAlignment(Qt::AlignCenter);
+    placeTwips(txtSample, 120, 270, 1455, 555);
+    cmdChangeFont = makeButton(famFont, QStringLiteral("cmdChangeFont"), QStringLiteral("&Font"),
+                               1650, 300, 945, 495);
+    cmdColor = makeButton(famFont, QStringLiteral("cmdColor"), QStringLiteral("Text C&olor"), 120,
+                          990, 1215, 435);
+    cmdBackColor = makeButton(famFont, QStringLiteral("cmdBackColor"),
+                              QStringLiteral("Back C&olor"), 1380, 990, 1215, 435);
+
+    cmdOptions[0] = makeButton(this, QStringLiteral("cmdOptions(0)"), QStringLiteral("&Ok"), 2955,
+                               1755, 1095, 375);
+    cmdOptions[1] = makeButton(this, QStringLiteral("cmdOptions(1)"), QStringLiteral("&Cancel"),
+                               4260, 1755, 1095, 375);
+    cmdOptions[0]->setDefault(true);
+    cmdOptions[0]->setAutoDefault(true);
+
+    connect(cboParagraphsPerPage, &QComboBox::activated, this,
+            [this] { cboParagraphsPerPage_Click(); });
+    connect(cmdChangeFont, &QPushButton::clicked, this, [this] { cmdChangeFont_Click(); });
+    connect(cmdColor, &QPushButton::clicked, this, [this] { cmdColor_Click(); });
+    connect(cmdBackColor, &QPushButton::clicked, this, [this] { cmdBackColor_Click(); });
+    for (int i = 0; i < 2; ++i)
+        connect(cmdOptions[std::size_t(i)], &QPushButton::clicked, this,
+                [this, i] { cmdOptions_Click(i); });
+
+    // Load
+    CenterForm(this, m_platform);
+    LoadOptions();
+    m_watcher = new LeaveWatcher(this, [this] { Form_Deactivate(); });
+}
+
+void frmoptions::LoadOptions()
+{
+    m_work = m_state.gSettings;
+    cboParagraphsPerPage->setCurrentIndex(m_work.ParagraphsPerPage - 1);
+    UpdateSample();
+}
+
+void frmoptions::UpdateSample()
+{
+    QFont f = txtSample->font();
+    f.setFamily(m_work.FontName);
+    f.setPointSize(m_work.FontSize);
+    f.setItalic(isTrue(m_work.FontItalic));
+    f.setBold(isTrue(m_work.FontBold));
+    txtSample->setFont(f);
+    QPalette p = txtSample->palette();
+    p.setColor(QPalette::Text, colorFromValue(m_work.ForeColor));
+    p.setColor(QPalette::Base, colorFromValue(m_work.BackColor));
+    txtSample->setPalette(p);
+}
+
+void frmoptions::cboParagraphsPerPage_Click()
+{
+    setSectionsPerPage(m_work, cboParagraphsPerPage->currentIndex() + 1);
+}
+
+void frmoptions::cmdChangeFont_Click()
+{
+    std::optional<FontChoice> chosen;
+    {
+        const Suspend suspend(m_watcher);
+        chosen = m_platform.chooseFont(fontChoiceOf(m_work));
+    }
+    if (!chosen)
+        return;
+    takeFontChoice(m_work, *chosen);
+    UpdateSample();
+}
+
+void frmoptions::chooseColor(qint32& field)
+{
+    std::optional<quint32> chosen;
+    {
+        const Suspend suspend(m_watcher);
+        chosen = m_platform.chooseColor(quint32(field));
+    }
+    if (!chosen)
+        return;
+    field = qint32(*chosen & 0x00FFFFFFu);
+    UpdateSample();
+}
+
+void frmoptions::cmdColor_Click()
+{
+    chooseColor(m_work.ForeColor);
+}
+
+void frmoptions::cmdBackColor_Click()
+{
+    chooseColor(m_work.BackColor);
+}
+
+void frmoptions::cmdOptions_Click(int index)
+{
+    m_watcher->setSuspended(true); // the page view may take the focus while it recomposes
+    if (index == 0) {
+        m_state.gSettings = m_work;
+        if (m_applied)
+            m_applied();
+    }
+    leave();
+}
+
+void frmoptions::reject()
+{
+    cmdOptions_Click(1); // Esc and the close box leave as Cancel does
+}
+
+void frmoptions::Form_Deactivate()
+{
+    leave(); // left for another window of the program: nothing is applied
+}
+
+void frmoptions::leave()
+{
+    m_watcher->setSuspended(true); // its own closing is not the user leaving it
+    QDialog::reject();
+}
+
+} // namespace tessavel

@@ -1,0 +1,36 @@
+#include "output/export.h"
+
+#include "output/textfile.h"
+
+namespace tessavel {
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+}
+
+QString exportText(const QString& caption, const QString& pageText, const QString& noteText)
+{
+    QString out = caption + kCrLf + kCrLf + pageText + kCrLf;
+    if (noteText.size() > 1)
+        out += QStringLiteral("Your Note:") + kCrLf + noteText;
+    return out + kCrLf;
+}
+
+QString printPageText(const QString& pageText, const QString& firstPage)
+{
+    return pageText + kCrLf + kCrLf + QStringLiteral("Tessavel") + QStringLiteral(" p.") +
+           firstPage;
+}
+
+SaveFileRequest exportSaveRequest()
+{
+    return SaveFileRequest{QStringLiteral("Text File (*.txt)|*.txt"), QStringLiteral("c:\\"),
+                           QStringLiteral("Save current page as text")};
+}
+
+bool writeExportFile(const QString& localPath, const QString& text, int* unmappable)
+{
+    return writeFileReplacing(localPath, toWindows1252(text, unmappable));
+}
+
+} // namespace tessavel

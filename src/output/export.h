@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/platform.h"
+
+#include <QString>
+
+namespace tessavel {
+
+// The text of an exported page: the caption, a blank line, the page as the page box holds it,
+// a line end, "Your Note:" and the note when the note is more than one character (a note box
+// that only holds the placeholder blank adds nothing), and a last line end.
+QString exportText(const QString& caption, const QString& pageText, const QString& noteText);
+
+// The text of a printed page: the page as the page box holds it, a blank line and the line
+// naming the printed-book page of the first section shown.
+QString printPageText(const QString& pageText, const QString& firstPage);
+
+// The save dialog of the export.
+SaveFileRequest exportSaveRequest();
+
+// Writes the text in the 8-bit code page (characters it has no place for become '?'), replacing
+// a file of that name only once the new one is complete. False when nothing could be written.
+bool writeExportFile(const QString& localPath, const QString& text, int* unmappable = nullptr);
+
+} // namespace tessavel

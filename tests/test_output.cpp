@@ -1,0 +1,498 @@
+// Getting the page out: printing through the print surface, the exported text file, Copy and
+// the temporary window.
+
+#include "fakeplatform.h"
+#include "fixtures.h"
+#include "forms/controls.h"
+#include "forms/frmMain.h"
+#include "forms/frmTempWindow.h"
+#include "output/export.h"
+#include "output/textfile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace tessavel;
+using namespace tessavel::test;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Page objects of a PDF, not the page tree ("/Type /Pages").
+int pdfPages(const QString& path)
+{
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![s\\w])"));
+    return int(QString::fromLatin1(readAll(path)).count(page));
+}
+
+// The text of one page (1-based) of a PDF, or of all pages for page 0.
+QString pdfText(const QString& path, int page = 0)
+{
+    QStringList args;
+    if (page > 0)
+        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
+             << QString::number(page);
+    args << path << QStringLiteral("-");
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), args);
+    if (!p.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool hasPdfTools()
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-v")});
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit;
+}
+
+int frmPrintWindows()
+{
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmPrint") && w->isVisible())
+            ++n;
+    return n;
+}
+
+QList<frmTempWindow*> tempWindows()
+{
+    QList<frmTempWindow*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<frmTempWindow*>(w); t && t->isVisible())
+            out << t;
+    return out;
+}
+
+} // namespace
+
+class TestOutput final : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_cwd;
+
+    static void activate(frmMain& w)
+    {
+        w.activateWindow();
+        QVERIFY(QTest::qWaitFor([&w] { return QApplication::activeWindow() == &w; }));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(QDir::setCurrent(m_cwd.path())); }
+
+    // ---- printing ----
+
+    void printCopies_data()
+    {
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<bool>("deviceCopies");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("one copy is one page") << 1 << false << 1;
+        QTest::newRow("three copies, device cannot copy: page repeated") << 3 << false << 3;
+        QTest::newRow("three copies, device makes them itself") << 3 << true << 1;
+    }
+
+    void printCopies()
+    {
+        QFETCH(int, copies);
+        QFETCH(bool, deviceCopies);
+        QFETCH(int, pages);
+        if (!hasPdfTools())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        activate(*w);
+        const QString pdf = platform.m_dir.filePath(QStringLiteral("print.pdf"));
+        platform.printers.push_back(FakePrinterScript{pdf, copies, deviceCopies});
+        w->txtNote->setText(QStringLiteral("a private note"));
+        QTest::keyClick(w->windowHandle(), Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(platform.printerDialogs, 1);
+        QCOMPARE(pdfPages(pdf), pages);
+        for (int p = 1; p <= pages; ++p) {
+            const QString text = pdfText(pdf, p);
+            QVERIFY2(text.contains(QStringLiteral("Section 1 speaks of grace")), qPrintable(text));
+            QVERIFY(text.contains(QStringLiteral("Section 4 speaks")));
+            QVERIFY(text.contains(QStringLiteral("Tessavel p.1")));
+            QVERIFY(!text.contains(QStringLiteral("private note"))); // the note is not printed
+        }
+        QVERIFY(platform.messages.isEmpty());
+        QCOMPARE(frmPrintWindows(), 0); // the surface is gone again
+    }
+
+    void footerNamesTheFirstSectionsPage()
+    {
+        if (!hasPdfTools())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        w->cmbGoto->setCurrentIndex(12); // section 13 on page 5; 14 to 16 on pages 6 to 8
+        w->cmbGoto_Click();
+        QVERIFY(w->windowTitle().contains(QStringLiteral("pp.5-")));
+        const QString pdf = platform.m_dir.filePath(QStringLiteral("print.pdf"));
+        platform.printers.push_back(FakePrinterScript{pdf, 1, false});
+        w->mnuFile[0]->trigger();
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("Tessavel p.5")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("Tessavel p.6")));
+        QCOMPARE(pdfPages(pdf), 1);
+    }
+
+    void longPageIsCutAtTheBox()
+    {
+        if (!hasPdfTools())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        FakePlatform platform;
+        Sections book;
+        for (int i = 1; i <= 12; ++i) {
+            QString body = QStringLiteral("Opening%1 words.").arg(i);
+            for (int k = 0; k < 60; ++k)
+                body +=
+                    QStringLiteral(" Line %1 of section %2 runs on with more words.").arg(k).arg(i);
+            book.push_back(section(QString::number(i), i, body));
+        }
+        installBook(platform, book);
+        AppState state;
+        state.gSettings.ParagraphsPerPage = 10;
+        auto w = openMainWindow(state, platform);
+        const QString pdf = platform.m_dir.filePath(QStringLiteral("print.pdf"));
+        platform.printers.push_back(FakePrinterScript{pdf, 1, false});
+        w->PrintPage();
+        QCOMPARE(pdfPages(pdf), 1);
+        const QString text = pdfText(pdf);
+        QVERIFY(text.contains(QStringLiteral("Opening1 words.")));
+        QVERIFY(!text.contains(QStringLiteral("Opening10 words.")));
+        QVERIFY(!text.contains(QStringLiteral("Tessavel p."))); // the footer is below the box
+        QVERIFY(platform.messages.isEmpty());
+    }
+
+    void cancelPrintsNothing()
+    {
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        platform.printers.push_back(std::nullopt);
+        int surfacesSeen = 0;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] { surfacesSeen += frmPrintWindows(); });
+        watch.start(0);
+        w->mnuFile[0]->trigger();
+        QTest::qWait(20);
+        QCOMPARE(platform.printerDialogs, 1);
+        QCOMPARE(surfacesSeen, 0);
+        QVERIFY(platform.messages.isEmpty());
+        QVERIFY(QDir(platform.m_dir.path()).entryList({QStringLiteral("*.pdf")}).isEmpty());
+    }
+
+    // ---- export ----
+
+    void exportPage_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<bool>("noteBlock");
+        QTest::newRow("note of one space: no note block") << " " << false;
+        QTest::newRow("note of one letter: no note block") << "x" << false;
+        QTest::newRow("note: Your Note block") << "Read again.\r\nAnd again." << true;
+    }
+
+    void exportPage()
+    {
+        QFETCH(QString, note);
+        QFETCH(bool, noteBlock);
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        activate(*w);
+        w->txtNote->setText(note);
+        const QString path = platform.driveC() + QStringLiteral("/page.txt");
+        platform.saveFileNames.push_back(path);
+        QTest::keyClick(w->windowHandle(), Qt::Key_T, Qt::ControlModifier);
+        QCOMPARE(platform.saveRequests.size(), 1);
+        QCOMPARE(platform.saveRequests[0].filter, QStringLiteral("Text File (*.txt)|*.txt"));
+        QCOMPARE(platform.saveRequests[0].initDir, QStringLiteral("c:\\"));
+        QCOMPARE(platform.saveRequests[0].title, QStringLiteral("Save current page as text"));
+        const QByteArray bytes = readAll(path);
+        const QByteArray head =
+            w->windowTitle().toLatin1() + "\r\n\r\nSection 1 speaks of grace and of "
+                                          "patience.\r\nIts second line ends here.\r\n\r\n";
+        QVERIFY(bytes.startsWith(head));
+        QVERIFY(bytes.startsWith("Tessavel - Section: 1  p"));
+        const QByteArray page = w->txtMain->text().toLatin1();
+        QCOMPARE(bytes.mid(bytes.indexOf("\r\n\r\n") + 4, page.size()), page);
+        const QByteArray tail = bytes.mid(bytes.indexOf("\r\n\r\n") + 4 + page.size());
+        QCOMPARE(tail, noteBlock ? QByteArray("\r\nYour Note:\r\nRead again.\r\nAnd again.\r\n")
+                                 : QByteArray("\r\n\r\n"));
+        QVERIFY(platform.messages.isEmpty());
+    }
+
+    void exportOverExistingFile_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("No keeps the old file") << false;
+        QTest::newRow("Yes replaces it whole") << true;
+    }
+
+    void exportOverExistingFile()
+    {
+        QFETCH(bool, yes);
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        const QString path = platform.driveC() + QStringLiteral("/page.txt");
+        const QByteArray old = QByteArray("an older and much longer file\r\n").repeated(500);
+        writeAll(path, old);
+        platform.saveFileNames.push_back(path);
+        platform.answers.push_back(yes ? MsgAnswer::Yes : MsgAnswer::No);
+        w->mnuFile[2]->trigger();
+        QCOMPARE(platform.messages.size(), 1);
+        const ShownMessage& m = platform.messages.first();
+        QCOMPARE(m.text, QStringLiteral("File Exists. Overwrite it?"));
+        QCOMPARE(m.title, QStringLiteral("Tessavel"));
+        QCOMPARE(m.icon, MsgIcon::Question);
+        QCOMPARE(m.buttons, MsgButtons::YesNo);
+        const QByteArray now = readAll(path);
+        if (yes)
+            QCOMPARE(now, toWindows1252(exportText(w->windowTitle(), w->txtMain->text(),
+                                                   w->txtNote->text())));
+        else
+            QCOMPARE(now, old);
+    }
+
+    void failedExportLeavesNoFile_data()
+    {
+        QTest::addColumn<QString>("where"); // relative to drive c:
+        QTest::newRow("folder does not exist") << "missing/page.txt";
+        QTest::newRow("folder is a file") << "afile/page.txt";
+        QTest::newRow("name is a folder") << "afolder";
+    }
+
+    void failedExportLeavesNoFile()
+    {
+        QFETCH(QString, where);
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        const QDir c(platform.driveC());
+        writeAll(c.filePath(QStringLiteral("afile")), "keep me");
+        QVERIFY(c.mkpath(QStringLiteral("afolder")));
+        const QStringList before =
+            c.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        platform.saveFileNames.push_back(c.filePath(where));
+        w->ExportPage();
+        QVERIFY(platform.messages.isEmpty()); // silent, and nothing half-written anywhere
+        QCOMPARE(c.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+        QCOMPARE(readAll(c.filePath(QStringLiteral("afile"))), QByteArray("keep me"));
+        QVERIFY(QDir(c.filePath(QStringLiteral("afolder"))).isEmpty());
+    }
+
+    void exportCancelledWritesNothing()
+    {
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        platform.saveFileNames.push_back(std::nullopt);
+        const QStringList before =
+            QDir(platform.driveC()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        w->ExportPage();
+        QCOMPARE(platform.saveRequests.size(), 1);
+        QVERIFY(platform.messages.isEmpty());
+        QCOMPARE(QDir(platform.driveC()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 before);
+    }
+
+    void exportedBytesAreWindows1252()
+    {
+        FakePlatform platform;
+        Sections book{section(
+            QStringLiteral("1"), 1,
+            QStringLiteral("caf\u00e9 \u2019 \u201c \u2014 \u20ac | \u0101 \u2192 \u00ff"))};
+        installBook(platform, book);
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        const QString path = platform.driveC() + QStringLiteral("/page.txt");
+        platform.saveFileNames.push_back(path);
+        w->ExportPage();
+        const QByteArray bytes = readAll(path);
+        QVERIFY2(bytes.contains("\r\n\r\ncaf\xE9 \x92 \x93 \x97 \x80 | ? ? \xFF\r\n\r\n"),
+                 bytes.toHex(' ').constData());
+        QVERIFY(!bytes.contains('\x1a'));
+        QVERIFY(!bytes.contains('\n') || bytes.count('\n') == bytes.count("\r\n")); // CR LF only
+    }
+
+    // ---- copy ----
+
+    void copyNeedsTwoCharacters_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("copied"); // "" = the message, clipboard kept
+        QTest::newRow("nothing selected") << 0 << "";
+        QTest::newRow("one character") << 1 << "";
+        QTest::newRow("two characters") << 2 << "Se";
+        QTest::newRow("across a line break")
+            << 50 << "Section 1 speaks of grace and of patience.\r\nIts se";
+    }
+
+    void copyNeedsTwoCharacters()
+    {
+        QFETCH(int, length);
+        QFETCH(QString, copied);
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        platform.clipboard = QStringLiteral("old");
+        w->txtMain->setSel(0, length);
+        w->mnuEdit[0]->trigger();
+        if (copied.isEmpty()) {
+            QCOMPARE(platform.messages.size(), 1);
+            QCOMPARE(platform.messages[0].text, QStringLiteral("Please highlight some text first"));
+            QCOMPARE(platform.messages[0].title, QStringLiteral("Tessavel"));
+            QCOMPARE(platform.messages[0].icon, MsgIcon::Information);
+            QCOMPARE(platform.clipboard, QStringLiteral("old"));
+            QCOMPARE(platform.clipboardWrites, 0);
+        } else {
+            QVERIFY(platform.messages.isEmpty());
+            QCOMPARE(platform.clipboard, copied);
+        }
+    }
+
+    void ctrlCInTheNoteBoxCopiesThePage()
+    {
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        activate(*w);
+        w->txtMain->setSel(8, 9); // "1 speaks "
+        w->txtNote->setText(QStringLiteral("note words"));
+        w->txtNote->setFocus();
+        w->txtNote->setSel(0, 4);
+        QTest::keyClick(w->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(platform.clipboard, QStringLiteral("1 speaks "));
+        QVERIFY(platform.messages.isEmpty());
+        QCOMPARE(w->txtNote->text(), QStringLiteral("note words"));
+    }
+
+    // ---- temporary window ----
+
+    void tempWindowTakesTheFontNotTheColours()
+    {
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        state.gSettings.FontName = QStringLiteral("DejaVu Serif");
+        state.gSettings.FontSize = 17;
+        state.gSettings.FontBold = kTrue;
+        state.gSettings.ForeColor = 0x00FFFFFF; // white on blue
+        state.gSettings.BackColor = 0x00FF0000;
+        auto w = openMainWindow(state, platform);
+        activate(*w);
+        QCOMPARE(w->txtMain->palette().color(QPalette::Base), QColor(0, 0, 255));
+        QTest::keyClick(w->windowHandle(), Qt::Key_N, Qt::ControlModifier);
+        QPointer<frmTempWindow> t = w->tempWindow();
+        QVERIFY(t && t->isVisible());
+        QCOMPARE(t->windowTitle(), QStringLiteral("Temporary Window"));
+        const QFont f = t->txtTempWindow->font();
+        QCOMPARE(f.family(), QStringLiteral("DejaVu Serif"));
+        QCOMPARE(f.pointSize(), 17);
+        QVERIFY(f.bold() && !f.italic());
+        const TextBox plain;
+        QCOMPARE(t->txtTempWindow->palette().color(QPalette::Base),
+                 plain.palette().color(QPalette::Base));
+        QCOMPARE(t->txtTempWindow->palette().color(QPalette::Text),
+                 plain.palette().color(QPalette::Text));
+        QCOMPARE(t->txtTempWindow->text(), w->txtMain->text());
+        t->close();
+    }
+
+    void secondOpeningReplacesTheFirst()
+    {
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        w->mnuView[0]->trigger();
+        QPointer<frmTempWindow> first = w->tempWindow();
+        QVERIFY(first);
+        const QString firstText = first->txtTempWindow->text();
+        w->records().moveNext(); // paging on does not reach the open window
+        QVERIFY(w->txtMain->text().startsWith(QStringLiteral("Section 2 ")));
+        QCOMPARE(first->txtTempWindow->text(), firstText);
+        w->mnuView[0]->trigger();
+        QTRY_VERIFY(!first);
+        QPointer<frmTempWindow> second = w->tempWindow();
+        QVERIFY(second);
+        QVERIFY(second->txtTempWindow->text().startsWith(QStringLiteral("Section 2 ")));
+        QCOMPARE(tempWindows().size(), 1);
+        second->close();
+    }
+
+    void tempWindowButtons()
+    {
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        w->ShowTempWindow();
+        QPointer<frmTempWindow> t = w->tempWindow();
+        QVERIFY(t);
+        QCOMPARE(t->cmdTemp[0]->text(), QStringLiteral("Cl&ose"));
+        QCOMPARE(t->cmdTemp[1]->text(), QStringLiteral("&Copy"));
+        QCOMPARE(t->cmdTemp[2]->text(), QStringLiteral("Select &All"));
+        QVERIFY(t->cmdTemp[1]->isDefault());
+        t->txtTempWindow->setSel(3, 1);
+        QTest::mouseClick(t->cmdTemp[1], Qt::LeftButton);
+        QCOMPARE(platform.messages.size(), 1);
+        QCOMPARE(platform.messages[0].text, QStringLiteral("Please highlight some test first"));
+        QCOMPARE(platform.messages[0].title, QStringLiteral("The Orvane Lumiframe"));
+        QCOMPARE(platform.messages[0].icon, MsgIcon::Information);
+        QCOMPARE(platform.clipboardWrites, 0);
+        t->txtTempWindow->setText(
+            QStringLiteral("edited\r\nhere")); // edits go nowhere but the copy
+        QTest::mouseClick(t->cmdTemp[2], Qt::LeftButton);
+        QCOMPARE(t->txtTempWindow->selLength(), 12);
+        QTest::mouseClick(t->cmdTemp[1], Qt::LeftButton);
+        QCOMPARE(platform.clipboard, QStringLiteral("edited\r\nhere"));
+        QVERIFY(w->txtMain->text().startsWith(QStringLiteral("Section 1 ")));
+        QTest::keyClick(t->windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY(!t);
+        w->ShowTempWindow();
+        t = w->tempWindow();
+        QTest::mouseClick(t->cmdTemp[0], Qt::LeftButton);
+        QTRY_VERIFY(!t);
+    }
+};
+
+QTEST_MAIN(TestOutput)
+#include "test_output.moc"
