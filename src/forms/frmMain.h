@@ -29,6 +29,7 @@ class Platform;
 class TextBox;
 class frmGoto;
 class frmAbout;
+class frmFeast;
 
 // The main window: the page, the note, the four frames along the bottom and the menus.
 class frmMain final : public QMainWindow, public RecordSetListener
@@ -76,6 +77,7 @@ public:
 
     // The Feast preparation wizard
     void ShowFeast();
+    frmFeast* feastWizard() const;
 
     AppState& state() { return m_state; }
     Platform& platform() { return m_platform; }
@@ -154,6 +156,7 @@ private:
     bool m_unloaded = false;
     QPointer<frmGoto> m_goto;
     QPointer<frmAbout> m_about;
+    QPointer<frmFeast> m_feast;
 };
 
 } // namespace tessavel
