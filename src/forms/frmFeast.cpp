@@ -181,6 +181,7 @@ void frmFeast::Form_Load()
     StepNumber = 1;
     txtCommunityName->setText(m_state.gCommunityName);
     txtCommunityName->moveCursor(QTextCursor::End);
+    txtCommunityName->setFocus(); // the user completes the default text by typing the place
     QStringList feasts;
     for (int i = 1; i <= kFeasts; ++i)
         feasts << feastEntry(m_state, i);
