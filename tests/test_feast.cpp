@@ -424,6 +424,43 @@ private Q_SLOTS:
         }
     }
 
+    // The shipped book against a scan of its text: the sections on a rare word, in book order.
+    void shippedBookTopic()
+    {
+        FakePlatform platform;
+        const QString path = installShippedBook(platform);
+        AppState state;
+        LoadSettings(state, platform.settings());
+        auto main = openMainWindow(state, platform);
+        QVERIFY(main);
+        main->mnuTools[6]->trigger();
+        frmFeast* f = main->feastWizard();
+        toTopicStep(f, QStringLiteral("Lanternlight"));
+        QStringList listed;
+        QStringList romans;
+        SelectionDriver driver([&](frmFeastSelect& dlg) {
+            listed = entriesOf(dlg.lstFeast);
+            for (int i = 0; i < dlg.lstFeast->count(); ++i) {
+                f->datFeast().findFirst(Condition::idEquals(dlg.FeastIDs[std::size_t(i)]));
+                romans << f->datFeast().field(u"roman").toString();
+            }
+            click(dlg.cmdFeastSelect[0]);
+        });
+        click(f->cmdNext[3]);
+        std::unique_ptr<Book> book = Book::open(path);
+        QVERIFY(book);
+        QStringList expected;
+        for (int row = 0; row < book->rowCount(); ++row) {
+            const BookRecord& r = book->record(row);
+            if (r.body.contains(QStringLiteral("lanternlight"), Qt::CaseInsensitive))
+                expected << feastListEntry(r.page ? QVariant(*r.page) : QVariant(), r.body);
+        }
+        QCOMPARE(listed, expected);
+        QCOMPARE(romans,
+                 (QStringList{QStringLiteral("31"), QStringLiteral("122"), QStringLiteral("204")}));
+        QCOMPARE(platform.messageTexts(), QStringList{fewerWritingsQuestion(3, 5)});
+    }
+
     void fewerThanRequested_data()
     {
         QTest::addColumn<MsgAnswer>("answer");
