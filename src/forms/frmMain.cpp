@@ -6,6 +6,7 @@
 #include "forms/controls.h"
 #include "forms/datacontrol.h"
 #include "forms/frmAbout.h"
+#include "forms/frmFeast.h"
 #include "forms/frmGoto.h"
 #include "forms/frmPrint.h"
 #include "forms/frmTempWindow.h"
@@ -874,9 +875,26 @@ void frmMain::mnuPara_Click(int index)
 
 void frmMain::initFeast()
 {
-    mnuTools[6]->setEnabled(false);
+    mnuTools[6]->setEnabled(true);
 }
 
-void frmMain::ShowFeast() {}
+void frmMain::ShowFeast()
+{
+    // An open wizard is brought to the front as it is, at its current step.
+    if (m_feast) {
+        m_feast->show();
+        m_feast->raise();
+        m_feast->activateWindow();
+        return;
+    }
+    m_feast = new frmFeast(m_state, m_platform, m_platform.localPath(datMain->databaseName()), this);
+    m_feast->show();
+    m_feast->activateWindow();
+}
+
+frmFeast* frmMain::feastWizard() const
+{
+    return m_feast.data();
+}
 
 } // namespace tessavel

@@ -31,6 +31,7 @@ class frmGoto;
 class frmAbout;
 class frmTempWindow;
 class frmoptions;
+class frmFeast;
 
 // The main window: the page, the note, the four frames along the bottom and the menus.
 class frmMain final : public QMainWindow, public RecordSetListener
@@ -85,6 +86,7 @@ public:
 
     // The Feast preparation wizard
     void ShowFeast();
+    frmFeast* feastWizard() const;
 
     AppState& state() { return m_state; }
     Platform& platform() { return m_platform; }
@@ -166,6 +168,7 @@ private:
     QPointer<frmAbout> m_about;
     QPointer<frmTempWindow> m_tempWindow;
     QPointer<frmoptions> m_options;
+    QPointer<frmFeast> m_feast;
 };
 
 } // namespace tessavel

@@ -1,0 +1,342 @@
+#include "forms/frmFeast.h"
+
+#include "app/appstate.h"
+#include "app/settings.h"
+#include "feast/feast.h"
+#include "forms/controls.h"
+#include "forms/frmFeastSelect.h"
+#include "forms/frmPrint.h"
+#include "output/textfile.h"
+#include "platform/platform.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace tessavel {
+
+namespace {
+
+constexpr int kOutOfSight = -20000;
+constexpr int kInSight = 1000;
+constexpr int kFrameTop = 105;
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption, int left,
+                        int top)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    placeTwips(b, left, top, 1065, 435);
+    return b;
+}
+
+QLabel* makeStepLabel(QWidget* parent, const char* name, const QString& text, int top)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setAlignment(Qt::AlignCenter);
+    l->setAutoFillBackground(true);
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, QColor(0, 0, 255));
+    p.setColor(QPalette::WindowText, QColor(255, 255, 255));
+    l->setPalette(p);
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSizeF(13.5);
+    l->setFont(f);
+    placeTwips(l, 105, top, 855, 435);
+    return l;
+}
+
+} // namespace
+
+frmFeast::frmFeast(AppState& state, Platform& platform, const QString& bookPath, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      m_state(state), m_platform(platform), m_records(nullptr)
+{
+    setObjectName(QStringLiteral("frmFeast"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("19-Day Feast Preparation Wizard"));
+    resizeTwips(this, 4365, 2310);
+    setFixedSize(size());
+    initView();
+
+    // A book that cannot be opened leaves the record set empty: the topic step then finds
+    // nothing and says so.
+    m_book = Book::open(bookPath);
+    m_records.setBook(m_book.get());
+    Form_Load();
+}
+
+frmFeast::~frmFeast() = default;
+
+void frmFeast::initView()
+{
+    lblStep = makeStepLabel(this, "lblStep", QStringLiteral("Step"), 210);
+    lblStepNumber = makeStepLabel(this, "lblStepNumber", QStringLiteral("1 of 5"), 630);
+
+    const char* captions[5] = {"Community Name", "Feast Name", "How Many Writings to Use",
+                               "Topic for this Feast", "Output"};
+    const char* texts[5] = {
+        "Please enter the name of the Assembly administering this Feast. eg 'Local Spiritual "
+        "Assembly of the Orvanes of London'",
+        "Please choose the name of the Feast.",
+        "How many Writings would you like to use? You will be able to change this later if you "
+        "wish.",
+        "Enter ONE word describing a theme for the Writings to be selected. eg 'unity'",
+        "How would you like to output the Writings you chose? SAVE TO DISK is strongly "
+        "recommended as it gives you more control."};
+    const int labelHeights[5] = {735, 495, 735, 735, 795};
+    for (int i = 0; i < 5; ++i) {
+        auto* f = new QGroupBox(QString::fromLatin1(captions[i]), this);
+        f->setObjectName(QStringLiteral("famFeast(%1)").arg(i));
+        placeTwips(f, kOutOfSight, kFrameTop, 3270, 2115);
+        famFeast[std::size_t(i)] = f;
+        auto* l = new QLabel(QString::fromLatin1(texts[i]), f);
+        l->setObjectName(QStringLiteral("lblFeast(%1)").arg(i));
+        l->setWordWrap(true);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        placeTwips(l, 120, 240, 3030, labelHeights[i]);
+        lblFeast[std::size_t(i)] = l;
+    }
+
+    // Created frame by frame, so that the tab order and the focus that leaves a frame going
+    // out of sight follow the steps.
+    txtCommunityName = new TextBox(famFeast[0]);
+    txtCommunityName->setObjectName(QStringLiteral("txtCommunityName"));
+    txtCommunityName->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    txtCommunityName->setTabChangesFocus(true);
+    placeTwips(txtCommunityName, 120, 1000, 3030, 495);
+    cmdNext[0] = makeButton(famFeast[0], QStringLiteral("cmdNext(0)"), QStringLiteral(">> &Next"),
+                            1995, 1575);
+
+    cmbFeastname = new QComboBox(famFeast[1]);
+    cmbFeastname->setObjectName(QStringLiteral("cmbFeastname"));
+    cmbFeastname->setEditable(false);
+    placeTwips(cmbFeastname, 120, 900, 3030, 315);
+
+    cmbNumber = new QComboBox(famFeast[2]);
+    cmbNumber->setObjectName(QStringLiteral("cmbNumber"));
+    cmbNumber->setEditable(false);
+    placeTwips(cmbNumber, 120, 1050, 1065, 315);
+
+    txtConcept = new QLineEdit(famFeast[3]);
+    txtConcept->setObjectName(QStringLiteral("txtConcept"));
+    placeTwips(txtConcept, 120, 1050, 3030, 315);
+
+    cmdOutput[0] = makeButton(famFeast[4], QStringLiteral("cmdOutput(0)"), QStringLiteral("&Print"),
+                              840, 1050);
+    cmdOutput[1] = makeButton(famFeast[4], QStringLiteral("cmdOutput(1)"),
+                              QStringLiteral("&Save to Disk"), 1995, 1050);
+
+    for (int i = 0; i < 4; ++i) {
+        // cmdPrevious(i) stands on step i + 2, cmdNext(i) on step i + 1.
+        cmdPrevious[std::size_t(i)] =
+            makeButton(famFeast[std::size_t(i + 1)], QStringLiteral("cmdPrevious(%1)").arg(i),
+                       QStringLiteral("<< Previous"), 840, 1575);
+        if (i > 0)
+            cmdNext[std::size_t(i)] =
+                makeButton(famFeast[std::size_t(i)], QStringLiteral("cmdNext(%1)").arg(i),
+                           QStringLiteral(">> &Next"), 1995, 1575);
+    }
+    cmdcancel =
+        makeButton(famFeast[4], QStringLiteral("cmdcancel"), QStringLiteral("&Cancel"), 1995, 1575);
+
+    // Tab order within each frame: the input, then Previous, then Next.
+    setTabOrder(txtCommunityName, cmdNext[0]);
+    setTabOrder(cmdNext[0], cmbFeastname);
+    setTabOrder(cmbFeastname, cmdPrevious[0]);
+    setTabOrder(cmdPrevious[0], cmdNext[1]);
+    setTabOrder(cmdNext[1], cmbNumber);
+    setTabOrder(cmbNumber, cmdPrevious[1]);
+    setTabOrder(cmdPrevious[1], cmdNext[2]);
+    setTabOrder(cmdNext[2], txtConcept);
+    setTabOrder(txtConcept, cmdPrevious[2]);
+    setTabOrder(cmdPrevious[2], cmdNext[3]);
+    setTabOrder(cmdNext[3], cmdOutput[0]);
+    setTabOrder(cmdOutput[0], cmdOutput[1]);
+    setTabOrder(cmdOutput[1], cmdPrevious[3]);
+    setTabOrder(cmdPrevious[3], cmdcancel);
+
+    for (int i = 0; i < 4; ++i) {
+        connect(cmdNext[std::size_t(i)], &QPushButton::clicked, this,
+                [this, i] { cmdNext_Click(i); });
+        connect(cmdPrevious[std::size_t(i)], &QPushButton::clicked, this,
+                [this, i] { cmdPrevious_Click(i); });
+    }
+    for (int i = 0; i < 2; ++i)
+        connect(cmdOutput[std::size_t(i)], &QPushButton::clicked, this,
+                [this, i] { cmdOutput_Click(i); });
+    connect(cmdcancel, &QPushButton::clicked, this, [this] { cmdcancel_Click(); });
+}
+
+void frmFeast::Form_Load()
+{
+    CenterForm(this, m_platform);
+    m_records.setRecordSource(RecordSource::table());
+    m_records.refresh();
+    StepNumber = 1;
+    txtCommunityName->setText(m_state.gCommunityName);
+    txtCommunityName->moveCursor(QTextCursor::End);
+    txtCommunityName->setFocus(); // the user completes the default text by typing the place
+    QStringList feasts;
+    for (int i = 1; i <= kFeasts; ++i)
+        feasts << feastEntry(m_state, i);
+    cmbFeastname->addItems(feasts);
+    QStringList numbers;
+    for (int n = 1; n <= kFeasts; ++n)
+        numbers << QString::number(n);
+    cmbNumber->addItems(numbers);
+    cmbNumber->setCurrentIndex(4);
+    cmbFeastname->setCurrentIndex(preselectFeast(m_state, m_platform.today()));
+    setWindowState(Qt::WindowNoState);
+    ShowStep();
+}
+
+void frmFeast::ShowStep()
+{
+    lblStepNumber->setText(QString::number(StepNumber) + QStringLiteral(" of 5"));
+    QGroupBox* current = famFeast[std::size_t(StepNumber - 1)];
+    for (QGroupBox* f : famFeast)
+        moveTwips(f, kOutOfSight, kFrameTop);
+    moveTwips(current, kInSight, kFrameTop);
+    // Frames out of sight are also hidden, so that their buttons' access keys and the tab key
+    // reach only the step shown. The new frame comes first: a hidden focus moves into it.
+    current->show();
+    for (QGroupBox* f : famFeast)
+        if (f != current)
+            f->hide();
+}
+
+void frmFeast::goToStep(int step)
+{
+    StepNumber = qint16(step);
+    ShowStep();
+}
+
+void frmFeast::cmdNext_Click(int index)
+{
+    switch (index) {
+    case 0:
+        m_state.gCommunityName = txtCommunityName->text();
+        m_platform.settings().save(kSettingsApp, kSettingsSection, QStringLiteral("Communityname"),
+                                   m_state.gCommunityName);
+        goToStep(2);
+        break;
+    case 1:
+        goToStep(3);
+        break;
+    case 2:
+        goToStep(4);
+        txtConcept->setFocus();
+        break;
+    case 3: {
+        if (txtConcept->text().trimmed().isEmpty()) {
+            m_platform.showMessage(
+                QStringLiteral("Please enter a concept or theme for this Feast."), kTitle,
+                MsgIcon::Information);
+            txtConcept->setFocus();
+            return;
+        }
+        if (!RunTopicQuery())
+            return;
+        frmFeastSelect select(
+            m_state, m_platform, m_records,
+            [this](const RecordSet& r) { return composeWriting(r); }, this);
+        select.exec();
+        if (!m_state.gFeastWritings.isEmpty())
+            goToStep(5);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void frmFeast::cmdPrevious_Click(int index)
+{
+    goToStep(index + 1);
+}
+
+QString frmFeast::composeWriting(const RecordSet& records) const
+{
+    return tessavel::composeWriting(txtCommunityName->text(), cmbFeastname->currentText(), records);
+}
+
+bool frmFeast::RunTopicQuery()
+{
+    bool result = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString topic = txtConcept->text().trimmed();
+    m_records.setRecordSource(RecordSource::where(Condition::bodyContains(topic)));
+    m_records.refresh();
+    QApplication::restoreOverrideCursor();
+    if (m_records.bof() && m_records.eof()) {
+        m_platform.showMessage(
+            QStringLiteral("Sorry, there were no sections containing your text."), kTitle,
+            MsgIcon::Information);
+        m_records.setRecordSource(RecordSource::table());
+        m_records.refresh();
+        txtConcept->setFocus();
+        return false;
+    }
+    m_records.moveLast();
+    const int found = m_records.recordCount();
+    const int requested = cmbNumber->currentIndex() + 1;
+    if (found < requested) {
+        if (m_platform.showMessage(fewerWritingsQuestion(found, requested), kTitle,
+                                   MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::No)
+            result = false;
+    }
+    return result;
+}
+
+void frmFeast::cmdOutput_Click(int index)
+{
+    if (index == 0) {
+        std::unique_ptr<PrintTarget> target = m_platform.choosePrinter();
+        if (!target)
+            return;
+        // One page per writing; a failure ends the printing where it happened, silently.
+        PrintJob job(*target);
+        for (const QString& writing : m_state.gFeastWritings)
+            if (!PrintText(job, writing))
+                break;
+        job.finish();
+        return;
+    }
+    SaveFeastDocument();
+    close();
+}
+
+void frmFeast::cmdcancel_Click()
+{
+    close();
+}
+
+void frmFeast::SaveFeastDocument()
+{
+    const std::optional<QString> name =
+        m_platform.getSaveFileName({QStringLiteral("Text File (*.txt)|*.txt"),
+                                    QStringLiteral("c:\\"), QStringLiteral("Save Feast Writings")});
+    if (!name)
+        return;
+    if (m_platform.fileExists(*name) &&
+        m_platform.showMessage(QStringLiteral("File Exists. Overwrite it?"), kTitle,
+                               MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::No)
+        return;
+    // The document replaces an existing file only once it is written whole.
+    if (!writeFileReplacing(m_platform.localPath(*name),
+                            toWindows1252(feastDocument(m_state.gFeastWritings))))
+        return;
+    m_platform.showMessage(
+        QStringLiteral("Done. Now exit this program and go to your copy of Microsoft Word, or "
+                       "Lotus Word Pro, or WordPerfect etc. and load the file: ") +
+            QStringLiteral("\r\n\r\n") + *name + QStringLiteral(" to edit it."),
+        kTitle, MsgIcon::Information);
+}
+
+} // namespace tessavel

@@ -1,0 +1,845 @@
+// The Feast preparation wizard offscreen: the coming Feast from the date, the five steps, the
+// topic query and the selection window, printing and the saved Feast document.
+
+#include "app/settings.h"
+#include "app/twips.h"
+#include "fakeplatform.h"
+#include "feast/feast.h"
+#include "fixtures.h"
+#include "forms/controls.h"
+#include "forms/frmFeast.h"
+#include "forms/frmFeastSelect.h"
+#include "forms/frmMain.h"
+#include "output/textfile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+#include <functional>
+
+using namespace tessavel;
+using namespace tessavel::test;
+
+namespace {
+
+const QString kGarden = QStringLiteral(" The garden waits.");
+
+// Twelve sections, all on "garden". "unity" is in 1, 3 and 7 (once in capitals); "heart" in 3,
+// 5 and 11. Section 9 holds what a wildcard reading of "star*" or "morning?" would also match.
+// Section 5 has no section number at all (NULL).
+Sections feastBook()
+{
+    const char* bodies[12] = {"Unity is the light of every gathering.",
+                              "Patience is a quiet door.",
+                              "   It's said that unity begins with the heart.",
+                              "Prayer and service are twin lamps.",
+                              "Is this the star* of the morning? Ask the heart.",
+                              "Justice is the best beloved of all things.",
+                              "The UNITY of mankind is the goal.",
+                              "Grace comes unasked.",
+                              "Stars and mornings and its stillness.",
+                              "Love is a light.",
+                              "A pure heart is a lamp.",
+                              "Service is prayer."};
+    const int pages[12] = {1, 1, 2, 3, 4, 5, 5, 6, 7, 8, 9, 9};
+    Sections out;
+    for (int i = 0; i < 12; ++i)
+        out.push_back(
+            section(QString::number(i + 1), pages[i], QString::fromLatin1(bodies[i]) + kGarden));
+    return out;
+}
+
+void setRomanNull(const QString& bookPath, int id)
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(bookPath.toUtf8().constData(), &db), SQLITE_OK);
+    const QByteArray sql = "UPDATE tblMain SET roman = NULL WHERE ID = " + QByteArray::number(id);
+    QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+// A main window on a feast fixture book, with the settings of an empty store.
+struct Fixture
+{
+    FakePlatform platform;
+    AppState state;
+    std::unique_ptr<frmMain> main;
+    QString bookPath;
+
+    explicit Fixture(const Sections& book = feastBook(), QDate today = QDate(2026, 5, 10))
+    {
+        platform.date = today;
+        bookPath = installBook(platform, book);
+        LoadSettings(state, platform.settings());
+    }
+    void start() { main = openMainWindow(state, platform); }
+    frmFeast* openWizard()
+    {
+        if (!main)
+            start();
+        main->mnuTools[6]->trigger();
+        return main->feastWizard();
+    }
+};
+
+// Drives the selection window when the wizard opens it modally: each opening is handed once
+// to `drive`, which must close it.
+class SelectionDriver
+{
+public:
+    explicit SelectionDriver(std::function<void(frmFeastSelect&)> drive) : m_drive(std::move(drive))
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* dlg = qobject_cast<frmFeastSelect*>(QApplication::activeModalWidget());
+            if (!dlg || dlg == m_last)
+                return;
+            m_last = dlg;
+            ++opened;
+            m_drive(*dlg);
+        });
+        m_timer.start();
+    }
+    int opened = 0;
+
+private:
+    QTimer m_timer;
+    std::function<void(frmFeastSelect&)> m_drive;
+    QPointer<frmFeastSelect> m_last;
+};
+
+void click(QPushButton* b)
+{
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void tick(QListWidget* list, int row)
+{
+    QListWidgetItem* item = list->item(row);
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+
+// Steps 1 to 3 as they come, then the topic typed in step 4.
+void toTopicStep(frmFeast* f, const QString& topic)
+{
+    click(f->cmdNext[0]);
+    click(f->cmdNext[1]);
+    click(f->cmdNext[2]);
+    f->txtConcept->setText(topic);
+}
+
+QStringList entriesOf(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+int pdfPages(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    return int(QString::fromLatin1(f.readAll())
+                   .count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))));
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestFeast final : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_cwd;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The program also looks for the book in the current directory: keep it empty.
+        QVERIFY(QDir::setCurrent(m_cwd.path()));
+    }
+
+    void preselection_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("feast");
+        QTest::newRow("March 21: its own day") << QDate(2026, 3, 21) << "Splendor (March 21)";
+        QTest::newRow("March 22: 18 days ahead") << QDate(2026, 3, 22) << "Glory (April 9)";
+        QTest::newRow("May 10") << QDate(2026, 5, 10) << "Grandeur (May 17)";
+        QTest::newRow("February 8, common year: fallback")
+            << QDate(2026, 2, 8) << "Loftiness (March 2)";
+        QTest::newRow("February 9, common year: fallback")
+            << QDate(2026, 2, 9) << "Loftiness (March 2)";
+        QTest::newRow("February 11, common year: 19 days")
+            << QDate(2026, 2, 11) << "Loftiness (March 2)";
+        QTest::newRow("February 12, common year: 18 days")
+            << QDate(2026, 2, 12) << "Loftiness (March 2)";
+        QTest::newRow("February 12, leap year: fallback")
+            << QDate(2028, 2, 12) << "Loftiness (March 2)";
+        QTest::newRow("February 29, leap year") << QDate(2028, 2, 29) << "Loftiness (March 2)";
+        QTest::newRow("March 3: the new year's first Feast")
+            << QDate(2026, 3, 3) << "Splendor (March 21)";
+        QTest::newRow("December 20") << QDate(2026, 12, 20) << "Honour (December 31)";
+        QTest::newRow("January 1") << QDate(2027, 1, 1) << "Sovereignty (January 19)";
+        AppState s;
+        InitTables(s);
+        for (int i = 1; i <= kFeasts; ++i) {
+            const QString entry = feastEntry(s, i);
+            for (int year : {2026, 2028}) {
+                const QDate d = feastDateIn(s.gFeastDate[std::size_t(i)], year);
+                QTest::addRow("own day of %s in %d", qPrintable(entry), year) << d << entry;
+            }
+        }
+    }
+
+    void preselection()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QString, feast);
+        QVERIFY(today.isValid());
+        AppState s;
+        InitTables(s);
+        QCOMPARE(feastEntry(s, preselectFeast(s, today) + 1), feast);
+    }
+
+    void wizardOpensAtStepOne()
+    {
+        Fixture fx(feastBook(), QDate(2026, 12, 20));
+        fx.start();
+        const QString mainTitle = fx.main->windowTitle();
+        frmFeast* f = fx.openWizard();
+        QVERIFY(f && f->isVisible());
+        QCOMPARE(f->windowTitle(), QStringLiteral("19-Day Feast Preparation Wizard"));
+        QCOMPARE(f->size(), QSize(px(4365), px(2310)));
+        QCOMPARE(f->lblStep->text(), QStringLiteral("Step"));
+        QCOMPARE(f->lblStepNumber->text(), QStringLiteral("1 of 5"));
+        QCOMPARE(f->cmbFeastname->count(), 19);
+        QCOMPARE(f->cmbFeastname->itemText(0), QStringLiteral("Splendor (March 21)"));
+        QCOMPARE(f->cmbFeastname->itemText(18), QStringLiteral("Loftiness (March 2)"));
+        QCOMPARE(f->cmbFeastname->currentText(), QStringLiteral("Honour (December 31)"));
+        QCOMPARE(f->cmbNumber->count(), 19);
+        QCOMPARE(f->cmbNumber->currentText(), QStringLiteral("5"));
+        QCOMPARE(f->txtCommunityName->text(), kDefaultCommunityName);
+        QCOMPARE(f->txtCommunityName->selStart(), kDefaultCommunityName.size());
+        QCOMPARE(f->famFeast[0]->x(), px(1000));
+        for (int i = 1; i < 5; ++i)
+            QCOMPARE(f->famFeast[std::size_t(i)]->x(), px(-20000));
+
+        // The menu brings the open wizard to the front as it is.
+        f->cmbNumber->setCurrentIndex(8);
+        click(f->cmdNext[0]);
+        click(f->cmdNext[1]);
+        fx.main->mnuTools[6]->trigger();
+        QCOMPARE(fx.main->feastWizard(), f);
+        QCOMPARE(f->stepNumber(), 3);
+        QCOMPARE(f->cmbNumber->currentText(), QStringLiteral("9"));
+
+        // A new opening starts afresh; the number list opens on "5" again.
+        f->close();
+        QTRY_VERIFY(!fx.main->feastWizard());
+        f = fx.openWizard();
+        QCOMPARE(f->stepNumber(), 1);
+        QCOMPARE(f->cmbNumber->currentText(), QStringLiteral("5"));
+        QCOMPARE(fx.main->windowTitle(), mainTitle);
+        QVERIFY(fx.platform.messages.isEmpty());
+    }
+
+    // Every step change, forward and back, updates the label and shows one frame; going back
+    // keeps what the controls hold.
+    void stepping()
+    {
+        Fixture fx;
+        frmFeast* f = fx.openWizard();
+        auto shows = [f](int step) {
+            if (f->lblStepNumber->text() != QString::number(step) + QStringLiteral(" of 5"))
+                return false;
+            for (int i = 0; i < 5; ++i) {
+                const bool current = i == step - 1;
+                if (f->famFeast[std::size_t(i)]->x() != px(current ? 1000 : -20000) ||
+                    f->famFeast[std::size_t(i)]->y() != px(105) ||
+                    f->famFeast[std::size_t(i)]->isVisible() != current)
+                    return false;
+            }
+            return f->stepNumber() == step;
+        };
+        click(f->cmdNext[0]);
+        QVERIFY(shows(2));
+        f->cmbFeastname->setCurrentIndex(6);
+        click(f->cmdPrevious[0]);
+        QVERIFY(shows(1));
+        click(f->cmdNext[0]);
+        click(f->cmdNext[1]);
+        QVERIFY(shows(3));
+        click(f->cmdNext[2]);
+        QVERIFY(shows(4));
+        QCOMPARE(f->focusWidget(), f->txtConcept);
+        f->txtConcept->setText(QStringLiteral("  garden  ")); // blanks around a word are fine
+        SelectionDriver driver([](frmFeastSelect& dlg) {
+            tick(dlg.lstFeast, 0);
+            click(dlg.cmdFeastSelect[1]);
+        });
+        click(f->cmdNext[3]);
+        QVERIFY(shows(5));
+        click(f->cmdPrevious[3]);
+        QVERIFY(shows(4));
+        click(f->cmdPrevious[2]);
+        QVERIFY(shows(3));
+        click(f->cmdPrevious[1]);
+        QVERIFY(shows(2));
+        QCOMPARE(f->cmbFeastname->currentIndex(), 6);
+        QCOMPARE(f->txtConcept->text(), QStringLiteral("  garden  "));
+        QCOMPARE(fx.state.gFeastWritings.size(), 1);
+        QVERIFY(fx.platform.messages.isEmpty());
+    }
+
+    void communityNameIsStoredAtOnce_data()
+    {
+        QTest::addColumn<QString>("typed"); // replaces the box's text
+        QTest::newRow("empty") << "";
+        QTest::newRow("with a line break") << "The Assembly\r\nof Lindenfall";
+        QTest::newRow("blanks kept") << "  Lindenfall  ";
+    }
+
+    void communityNameIsStoredAtOnce()
+    {
+        QFETCH(QString, typed);
+        Fixture fx;
+        frmFeast* f = fx.openWizard();
+        f->txtCommunityName->setText(typed);
+        click(f->cmdNext[0]);
+        QCOMPARE(fx.state.gCommunityName, typed);
+        // The file holds it now, under a key the start-up reads whatever its letter case.
+        IniSettings fresh(fx.platform.settingsFolder());
+        QCOMPARE(fresh.read(kSettingsApp, kSettingsSection, QStringLiteral("CommunityName"),
+                            QStringLiteral("?")),
+                 typed);
+        f->close();
+        QTRY_VERIFY(!fx.main->feastWizard());
+        f = fx.openWizard();
+        QCOMPARE(f->txtCommunityName->text(), typed);
+    }
+
+    void blankTopicStaysAtStepFour_data()
+    {
+        QTest::addColumn<QString>("topic");
+        QTest::newRow("empty") << "";
+        QTest::newRow("blanks only") << "    ";
+    }
+
+    void blankTopicStaysAtStepFour()
+    {
+        QFETCH(QString, topic);
+        Fixture fx;
+        frmFeast* f = fx.openWizard();
+        toTopicStep(f, topic);
+        SelectionDriver driver([](frmFeastSelect& dlg) { dlg.reject(); });
+        click(f->cmdNext[3]);
+        QCOMPARE(fx.platform.messages.size(), 1);
+        const ShownMessage& m = fx.platform.messages.first();
+        QCOMPARE(m.text, QStringLiteral("Please enter a concept or theme for this Feast."));
+        QCOMPARE(m.title, QStringLiteral("Tessavel"));
+        QCOMPARE(m.icon, MsgIcon::Information);
+        QCOMPARE(f->stepNumber(), 4);
+        QCOMPARE(f->focusWidget(), f->txtConcept);
+        QCOMPARE(driver.opened, 0);
+        QVERIFY(f->datFeast().recordSource().isTable());
+    }
+
+    // What the topic finds, as the selection window lists it, against a scan of the text.
+    void topicQuery_data()
+    {
+        QTest::addColumn<QString>("topic");
+        QTest::addColumn<int>("requested");
+        QTest::addColumn<QList<int>>("sections"); // 1-based, in book order
+        QTest::newRow("any letter case") << "UNITY" << 3 << QList<int>{1, 3, 7};
+        QTest::newRow("apostrophe") << "it's" << 1 << QList<int>{3};
+        QTest::newRow("asterisk is literal") << "star*" << 1 << QList<int>{5};
+        QTest::newRow("question mark is literal") << "morning?" << 1 << QList<int>{5};
+        QTest::newRow("SQL quoting") << "' OR '1'='1" << 1 << QList<int>{};
+        QTest::newRow("percent") << "%" << 1 << QList<int>{};
+        QTest::newRow("no match") << "lanternlight" << 1 << QList<int>{};
+    }
+
+    void topicQuery()
+    {
+        QFETCH(QString, topic);
+        QFETCH(int, requested);
+        QFETCH(QList<int>, sections);
+        Fixture fx;
+        frmFeast* f = fx.openWizard();
+        const Sections book = feastBook();
+        toTopicStep(f, topic);
+        f->cmbNumber->setCurrentIndex(requested - 1);
+        QStringList listed;
+        SelectionDriver driver([&listed](frmFeastSelect& dlg) {
+            listed = entriesOf(dlg.lstFeast);
+            click(dlg.cmdFeastSelect[0]);
+        });
+        click(f->cmdNext[3]);
+        QStringList expected;
+        for (int s : sections) {
+            const auto& sec = book[std::size_t(s - 1)];
+            QVERIFY(sec.body.contains(topic.trimmed(), Qt::CaseInsensitive));
+            expected << QStringLiteral("Page: %1    %2...")
+                            .arg(*sec.page)
+                            .arg(sec.body.trimmed().left(70));
+        }
+        QCOMPARE(listed, expected);
+        QCOMPARE(f->stepNumber(), 4);
+        if (sections.isEmpty()) {
+            QCOMPARE(driver.opened, 0);
+            QCOMPARE(
+                fx.platform.messageTexts(),
+                QStringList{QStringLiteral("Sorry, there were no sections containing your text.")});
+            QCOMPARE(fx.platform.messages.first().icon, MsgIcon::Information);
+            QVERIFY(f->datFeast().recordSource().isTable());
+            QCOMPARE(f->datFeast().recordCount(), 12);
+            QCOMPARE(f->focusWidget(), f->txtConcept);
+        } else {
+            QCOMPARE(driver.opened, 1);
+            QVERIFY(fx.platform.messages.isEmpty());
+        }
+    }
+
+    // The shipped book against a scan of its text: the sections on a rare word, in book order.
+    void shippedBookTopic()
+    {
+        FakePlatform platform;
+        const QString path = installShippedBook(platform);
+        AppState state;
+        LoadSettings(state, platform.settings());
+        auto main = openMainWindow(state, platform);
+        QVERIFY(main);
+        main->mnuTools[6]->trigger();
+        frmFeast* f = main->feastWizard();
+        toTopicStep(f, QStringLiteral("Lanternlight"));
+        QStringList listed;
+        QStringList romans;
+        SelectionDriver driver([&](frmFeastSelect& dlg) {
+            listed = entriesOf(dlg.lstFeast);
+            for (int i = 0; i < dlg.lstFeast->count(); ++i) {
+                f->datFeast().findFirst(Condition::idEquals(dlg.FeastIDs[std::size_t(i)]));
+                romans << f->datFeast().field(u"roman").toString();
+            }
+            click(dlg.cmdFeastSelect[0]);
+        });
+        click(f->cmdNext[3]);
+        std::unique_ptr<Book> book = Book::open(path);
+        QVERIFY(book);
+        QStringList expected;
+        for (int row = 0; row < book->rowCount(); ++row) {
+            const BookRecord& r = book->record(row);
+            if (r.body.contains(QStringLiteral("lanternlight"), Qt::CaseInsensitive))
+                expected << feastListEntry(r.page ? QVariant(*r.page) : QVariant(), r.body);
+        }
+        QCOMPARE(listed, expected);
+        QCOMPARE(romans,
+                 (QStringList{QStringLiteral("31"), QStringLiteral("122"), QStringLiteral("204")}));
+        QCOMPARE(platform.messageTexts(), QStringList{fewerWritingsQuestion(3, 5)});
+    }
+
+    void fewerThanRequested_data()
+    {
+        QTest::addColumn<MsgAnswer>("answer");
+        QTest::newRow("Yes shows the three") << MsgAnswer::Yes;
+        QTest::newRow("No stays at step 4") << MsgAnswer::No;
+    }
+
+    void fewerThanRequested()
+    {
+        QFETCH(MsgAnswer, answer);
+        Fixture fx;
+        frmFeast* f = fx.openWizard();
+        toTopicStep(f, QStringLiteral("unity"));
+        QCOMPARE(f->cmbNumber->currentText(), QStringLiteral("5"));
+        fx.platform.answers = {answer};
+        int listed = -1;
+        SelectionDriver driver([&listed](frmFeastSelect& dlg) {
+            listed = dlg.lstFeast->count();
+            click(dlg.cmdFeastSelect[0]);
+        });
+        click(f->cmdNext[3]);
+        QCOMPARE(fx.platform.messages.size(), 1);
+        const ShownMessage& m = fx.platform.messages.first();
+        QCOMPARE(m.text,
+                 QStringLiteral(
+                     "Only 3 Writtings were found, while you requested  5\r\n\r\nContinue on?"));
+        QCOMPARE(m.icon, MsgIcon::Question);
+        QCOMPARE(m.buttons, MsgButtons::YesNo);
+        QCOMPARE(m.title, QStringLiteral("Tessavel"));
+        QCOMPARE(driver.opened, answer == MsgAnswer::Yes ? 1 : 0);
+        QCOMPARE(listed, answer == MsgAnswer::Yes ? 3 : -1);
+        QCOMPARE(f->stepNumber(), 4);
+        // Declining leaves the wizard's record set on the sections found.
+        QCOMPARE(f->datFeast().recordSource().isTable(), false);
+        QCOMPARE(f->datFeast().recordCount(), 3);
+    }
+
+    void listOfAtMost500_data()
+    {
+        QTest::addColumn<int>("matching");
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<QString>("caption");
+        const QString plain = QStringLiteral("Select those Writtings for your Feast");
+        const QString capped = QStringLiteral("Only 500 headers can be shown");
+        QTest::newRow("499") << 499 << 499 << plain;
+        QTest::newRow("500, the last one matching") << 500 << 500 << capped;
+        QTest::newRow("510") << 510 << 500 << capped;
+    }
+
+    void listOfAtMost500()
+    {
+        QFETCH(int, matching);
+        QFETCH(int, listed);
+        QFETCH(QString, caption);
+        Sections book;
+        for (int i = 1; i <= 510; ++i)
+            book.push_back(section(QString::number(i), i,
+                                   i <= matching ? QStringLiteral("By lanternlight %1.").arg(i)
+                                                 : QStringLiteral("Daylight %1.").arg(i)));
+        FakePlatform platform;
+        AppState state;
+        std::unique_ptr<Book> b = Book::open(installBook(platform, book));
+        QVERIFY(b);
+        RecordSet records(b.get());
+        records.setRecordSource(
+            RecordSource::where(Condition::bodyContains(QStringLiteral("LanternLight"))));
+        records.refresh();
+        frmFeastSelect dlg(
+            state, platform, records, [](const RecordSet&) { return QString(); }, nullptr);
+        QCOMPARE(dlg.windowTitle(), caption);
+        QCOMPARE(dlg.lstFeast->count(), listed);
+        QCOMPARE(dlg.lstFeast->item(listed - 1)->text(),
+                 QStringLiteral("Page: %1    By lanternlight %1....").arg(listed));
+        QCOMPARE(dlg.FeastIDs[std::size_t(listed - 1)], qint64(listed));
+        QVERIFY(dlg.lstFeast->selectedItems().isEmpty());
+    }
+
+    // Writings come in list order whatever the order of the clicks; a second click unticks.
+    void writingsInListOrder()
+    {
+        FakePlatform platform;
+        AppState state;
+        InitTables(state);
+        std::unique_ptr<Book> b = Book::open(installBook(platform, feastBook()));
+        RecordSet records(b.get());
+        records.setRecordSource(
+            RecordSource::where(Condition::bodyContains(QStringLiteral("garden"))));
+        records.refresh();
+        frmFeastSelect dlg(
+            state, platform, records,
+            [](const RecordSet& r) { return r.field(u"roman").toString(); }, nullptr);
+        dlg.show();
+        QCOMPARE(dlg.lstFeast->count(), 12);
+        QCOMPARE(dlg.lstFeast->selectionMode(), QAbstractItemView::MultiSelection);
+        state.gFeastWritings = QStringList{QStringLiteral("earlier")};
+        for (int entry : {5, 2, 9, 3, 3})
+            tick(dlg.lstFeast, entry - 1);
+        click(dlg.cmdFeastSelect[1]);
+        QCOMPARE(state.gFeastWritings,
+                 (QStringList{QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("9")}));
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QVERIFY(platform.messages.isEmpty());
+    }
+
+    // OK with nothing ticked keeps the window; Cancel and a new selection replace what was
+    // chosen; the close box leaves the writings alone.
+    void reselection()
+    {
+        Fixture fx;
+        fx.start();
+        const int mainPosition = fx.main->records().position();
+        frmFeast* f = fx.openWizard();
+        toTopicStep(f, QStringLiteral("garden"));
+        int round = 0;
+        bool stayedOpen = false;
+        QStringList afterEmptyOk{QStringLiteral("unset")};
+        SelectionDriver driver([&](frmFeastSelect& dlg) {
+            ++round;
+            if (round == 1) {
+                tick(dlg.lstFeast, 1);
+                click(dlg.cmdFeastSelect[1]);
+            } else if (round == 2) {
+                click(dlg.cmdFeastSelect[1]); // nothing ticked
+                stayedOpen = dlg.isVisible();
+                afterEmptyOk = fx.state.gFeastWritings;
+                click(dlg.cmdFeastSelect[0]);
+            } else {
+                dlg.close(); // the close box
+            }
+        });
+        click(f->cmdNext[3]);
+        QCOMPARE(f->stepNumber(), 5);
+        QCOMPARE(fx.state.gFeastWritings.size(), 1);
+        QVERIFY(fx.state.gFeastWritings.first().contains(QStringLiteral("Patience")));
+
+        click(f->cmdPrevious[3]);
+        click(f->cmdNext[3]);
+        QCOMPARE(driver.opened, 2);
+        QVERIFY(stayedOpen);
+        QCOMPARE(afterEmptyOk, QStringList());
+        QCOMPARE(fx.platform.messageTexts(),
+                 QStringList{QStringLiteral("Please select at least one item please.")});
+        QCOMPARE(fx.platform.messages.first().icon, MsgIcon::Information);
+        QCOMPARE(f->stepNumber(), 4);
+        QVERIFY(fx.state.gFeastWritings.isEmpty());
+
+        // The close box with nothing chosen before: still at step 4.
+        click(f->cmdNext[3]);
+        QCOMPARE(driver.opened, 3);
+        QCOMPARE(f->stepNumber(), 4);
+        QCOMPARE(fx.main->records().position(), mainPosition);
+    }
+
+    void closeBoxKeepsEarlierWritings()
+    {
+        FakePlatform platform;
+        AppState state;
+        std::unique_ptr<Book> b = Book::open(installBook(platform, feastBook()));
+        RecordSet records(b.get());
+        records.setRecordSource(RecordSource::table());
+        records.refresh();
+        frmFeastSelect dlg(
+            state, platform, records, [](const RecordSet&) { return QString(); }, nullptr);
+        dlg.show();
+        state.gFeastWritings = QStringList{QStringLiteral("earlier")};
+        tick(dlg.lstFeast, 0);
+        dlg.close();
+        QCOMPARE(state.gFeastWritings, QStringList{QStringLiteral("earlier")});
+        QVERIFY(!dlg.isVisible());
+    }
+
+    void writingText_data()
+    {
+        QTest::addColumn<QVariant>("roman");
+        QTest::addColumn<QVariant>("body");
+        QTest::addColumn<QVariant>("page");
+        QTest::addColumn<QString>("text");
+        const QString head =
+            QStringLiteral("Lindenfall\r\nAssembly  -  The Feast of Light (June 5)\r\n\r\n");
+        QTest::newRow("plain") << QVariant(QStringLiteral("12"))
+                               << QVariant(QStringLiteral("Text.")) << QVariant(34)
+                               << head + QStringLiteral("12  Text.\r\n\r\nTessavel p.34");
+        QTest::newRow("roman trimmed, body kept as stored")
+            << QVariant(QStringLiteral(" 7 ")) << QVariant(QStringLiteral("  Two\r\nlines. "))
+            << QVariant(3) << head + QStringLiteral("7    Two\r\nlines. \r\n\r\nTessavel p.3");
+        QTest::newRow("no roman, no page")
+            << QVariant() << QVariant(QStringLiteral("Text.")) << QVariant()
+            << head + QStringLiteral("  Text.\r\n\r\nTessavel p.");
+    }
+
+    void writingText()
+    {
+        QFETCH(QVariant, roman);
+        QFETCH(QVariant, body);
+        QFETCH(QVariant, page);
+        QFETCH(QString, text);
+        QCOMPARE(composeWriting(QStringLiteral("Lindenfall\r\nAssembly"),
+                                QStringLiteral("Light (June 5)"), roman, body, page),
+                 text);
+    }
+
+    void listEntry_data()
+    {
+        QTest::addColumn<QVariant>("page");
+        QTest::addColumn<QVariant>("body");
+        QTest::addColumn<QString>("entry");
+        const QString seventy = QString(70, QLatin1Char('x'));
+        QTest::newRow("short body")
+            << QVariant(3) << QVariant(QStringLiteral("  Short. ")) << "Page: 3    Short....";
+        QTest::newRow("cut at 70")
+            << QVariant(12) << QVariant(QStringLiteral(" ") + seventy + QStringLiteral("yz"))
+            << QStringLiteral("Page: 12    ") + seventy + QStringLiteral("...");
+        QTest::newRow("nothing") << QVariant() << QVariant() << "Page:     ...";
+    }
+
+    void listEntry()
+    {
+        QFETCH(QVariant, page);
+        QFETCH(QVariant, body);
+        QFETCH(QString, entry);
+        QCOMPARE(feastListEntry(page, body), entry);
+    }
+
+    // Three writings through the whole wizard: the file, byte for byte.
+    void savedDocument()
+    {
+        Fixture fx;
+        setRomanNull(fx.bookPath, 5);
+        frmFeast* f = fx.openWizard();
+        f->txtCommunityName->insertPlainText(QStringLiteral("M\u00e9rindol")); // at the caret
+        toTopicStep(f, QStringLiteral("heart"));
+        f->cmbNumber->setCurrentIndex(2);
+        SelectionDriver driver([](frmFeastSelect& dlg) {
+            for (int i = 0; i < dlg.lstFeast->count(); ++i)
+                tick(dlg.lstFeast, i);
+            click(dlg.cmdFeastSelect[1]);
+        });
+        click(f->cmdNext[3]);
+        QCOMPARE(f->stepNumber(), 5);
+        const QString path = fx.platform.driveC() + QStringLiteral("/feast.txt");
+        fx.platform.saveFileNames = {path};
+        click(f->cmdOutput[1]);
+        QTRY_VERIFY(!fx.main->feastWizard());
+
+        QCOMPARE(fx.platform.saveRequests.size(), 1);
+        QCOMPARE(fx.platform.saveRequests.first().filter,
+                 QStringLiteral("Text File (*.txt)|*.txt"));
+        QCOMPARE(fx.platform.saveRequests.first().initDir, QStringLiteral("c:\\"));
+        QCOMPARE(fx.platform.saveRequests.first().title, QStringLiteral("Save Feast Writings"));
+        const QByteArray saved = readAll(path);
+        QCOMPARE(saved,
+                 readAll(QStringLiteral(TESSAVEL_SOURCE_DIR "/tests/data/feast_document.txt")));
+        QCOMPARE(saved.count("\r\n"), 24);
+        QCOMPARE(
+            fx.platform.messageTexts(),
+            QStringList{QStringLiteral(
+                            "Done. Now exit this program and go to your copy of Microsoft Word, or "
+                            "Lotus Word Pro, or WordPerfect etc. and load the file: \r\n\r\n") +
+                        path + QStringLiteral(" to edit it.")});
+        QCOMPARE(fx.platform.messages.first().icon, MsgIcon::Information);
+        QCOMPARE(fx.state.gFeastWritings.size(), 3); // outlives the wizard
+    }
+
+    void saveOverExistingFile_data()
+    {
+        QTest::addColumn<bool>("cancelDialog");
+        QTest::addColumn<MsgAnswer>("answer");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("Yes replaces the whole file") << false << MsgAnswer::Yes << true;
+        QTest::newRow("No writes nothing") << false << MsgAnswer::No << false;
+        QTest::newRow("dialog cancelled") << true << MsgAnswer::Yes << false;
+    }
+
+    void saveOverExistingFile()
+    {
+        QFETCH(bool, cancelDialog);
+        QFETCH(MsgAnswer, answer);
+        QFETCH(bool, replaced);
+        Fixture fx;
+        const QString path = fx.platform.driveC() + QStringLiteral("/old.txt");
+        const QByteArray old = QByteArray(5000, 'o');
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(old);
+        }
+        frmFeast* f = fx.openWizard();
+        fx.state.gFeastWritings = QStringList{QStringLiteral("One writing.")};
+        fx.platform.saveFileNames = {cancelDialog ? std::nullopt : std::optional<QString>(path)};
+        fx.platform.answers = {answer};
+        f->cmdOutput_Click(1);
+        QTRY_VERIFY(!fx.main->feastWizard());
+        QCOMPARE(readAll(path),
+                 replaced ? toWindows1252(feastDocument(fx.state.gFeastWritings)) : old);
+        if (cancelDialog) {
+            QVERIFY(fx.platform.messages.isEmpty());
+            return;
+        }
+        QCOMPARE(fx.platform.messages.first().text, QStringLiteral("File Exists. Overwrite it?"));
+        QCOMPARE(fx.platform.messages.first().icon, MsgIcon::Question);
+        QCOMPARE(fx.platform.messages.first().buttons, MsgButtons::YesNo);
+        QCOMPARE(fx.platform.messages.size(), replaced ? 2 : 1);
+    }
+
+    // A file that cannot be written is not reported as saved, and the wizard still closes.
+    void unwritableFolder()
+    {
+        Fixture fx;
+        frmFeast* f = fx.openWizard();
+        fx.state.gFeastWritings = QStringList{QStringLiteral("One writing.")};
+        fx.platform.saveFileNames = {fx.platform.driveC() +
+                                     QStringLiteral("/no such folder/feast.txt")};
+        f->cmdOutput_Click(1);
+        QTRY_VERIFY(!fx.main->feastWizard());
+        QVERIFY(fx.platform.messages.isEmpty());
+    }
+
+    // One page per writing, in order; the wizard stays; a later save writes what was printed.
+    void printThenSave()
+    {
+        Fixture fx;
+        frmFeast* f = fx.openWizard();
+        toTopicStep(f, QStringLiteral("unity"));
+        f->cmbNumber->setCurrentIndex(0);
+        SelectionDriver driver([](frmFeastSelect& dlg) {
+            for (int i = 0; i < dlg.lstFeast->count(); ++i)
+                tick(dlg.lstFeast, i);
+            click(dlg.cmdFeastSelect[1]);
+        });
+        click(f->cmdNext[3]);
+        QCOMPARE(fx.state.gFeastWritings.size(), 3);
+
+        fx.platform.printers = {std::nullopt};
+        click(f->cmdOutput[0]);
+        QCOMPARE(fx.platform.printerDialogs, 1);
+
+        const QString pdf = fx.platform.driveC() + QStringLiteral("/feast.pdf");
+        fx.platform.printers = {FakePrinterScript{pdf}};
+        click(f->cmdOutput[0]);
+        QCOMPARE(pdfPages(pdf), 3);
+        QCOMPARE(f->stepNumber(), 5);
+        QVERIFY(f->isVisible());
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (!pdftotext.isEmpty()) {
+            for (int page = 1; page <= 3; ++page) {
+                QProcess p;
+                p.start(pdftotext,
+                        {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                         QString::number(page), pdf, QStringLiteral("-")});
+                QVERIFY(p.waitForFinished());
+                const QString text = QString::fromUtf8(p.readAllStandardOutput());
+                const char* expected[3] = {"Unity is the light", "unity begins",
+                                           "The UNITY of mankind"};
+                QVERIFY2(text.contains(QLatin1String(expected[page - 1])), qPrintable(text));
+                QVERIFY(!text.contains(QStringLiteral("INSERT PAGE")));
+            }
+        }
+        const QStringList printed = fx.state.gFeastWritings;
+        const QString path = fx.platform.driveC() + QStringLiteral("/feast.txt");
+        fx.platform.saveFileNames = {path};
+        click(f->cmdOutput[1]);
+        QCOMPARE(readAll(path), toWindows1252(feastDocument(printed)));
+        QVERIFY(fx.platform.messages.last().text.startsWith(QStringLiteral("Done.")));
+    }
+
+    void cancelCloses()
+    {
+        Fixture fx;
+        frmFeast* f = fx.openWizard();
+        fx.state.gFeastWritings = QStringList{QStringLiteral("kept")};
+        click(f->cmdNext[0]);
+        click(f->cmdNext[1]);
+        click(f->cmdNext[2]);
+        f->cmdcancel_Click();
+        QTRY_VERIFY(!fx.main->feastWizard());
+        QCOMPARE(fx.state.gFeastWritings, QStringList{QStringLiteral("kept")});
+        QVERIFY(fx.platform.messages.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestFeast)
+#include "test_feast.moc"
