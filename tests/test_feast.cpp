@@ -765,7 +765,7 @@ private Q_SLOTS:
         QCOMPARE(fx.platform.messages.size(), replaced ? 2 : 1);
     }
 
-    // A file that cannot be written is not reported as saved, and the wizard still closes.
+    // A file that cannot be written is reported, never as saved, and the wizard still closes.
     void unwritableFolder()
     {
         Fixture fx;
@@ -775,7 +775,8 @@ private Q_SLOTS:
                                      QStringLiteral("/no such folder/feast.txt")};
         f->cmdOutput_Click(1);
         QTRY_VERIFY(!fx.main->feastWizard());
-        QVERIFY(fx.platform.messages.isEmpty());
+        QCOMPARE(fx.platform.messages.size(), 1);
+        QVERIFY(fx.platform.lastMessage().startsWith(QStringLiteral("The Feast writings could not be saved as ")));
     }
 
     // One page per writing, in order; the wizard stays; a later save writes what was printed.

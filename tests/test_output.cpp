@@ -309,7 +309,10 @@ private Q_SLOTS:
             c.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         platform.saveFileNames.push_back(c.filePath(where));
         w->ExportPage();
-        QVERIFY(platform.messages.isEmpty()); // silent, and nothing half-written anywhere
+        // the user is told, and nothing is half-written anywhere
+        QCOMPARE(platform.messages.size(), 1);
+        QVERIFY(platform.lastMessage().startsWith(QStringLiteral("The page could not be saved as ")));
+        QCOMPARE(platform.messages.first().title, QStringLiteral("Tessavel"));
         QCOMPARE(c.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
         QCOMPARE(readAll(c.filePath(QStringLiteral("afile"))), QByteArray("keep me"));
         QVERIFY(QDir(c.filePath(QStringLiteral("afolder"))).isEmpty());

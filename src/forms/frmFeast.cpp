@@ -6,6 +6,7 @@
 #include "forms/controls.h"
 #include "forms/frmFeastSelect.h"
 #include "forms/frmPrint.h"
+#include "output/export.h"
 #include "output/textfile.h"
 #include "platform/platform.h"
 
@@ -329,9 +330,13 @@ void frmFeast::SaveFeastDocument()
                                MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::No)
         return;
     // The document replaces an existing file only once it is written whole.
+    QString why;
     if (!writeFileReplacing(m_platform.localPath(*name),
-                            toWindows1252(feastDocument(m_state.gFeastWritings))))
+                            toWindows1252(feastDocument(m_state.gFeastWritings)), &why)) {
+        m_platform.showMessage(fileNotSavedMessage(QStringLiteral("The Feast writings"), *name, why),
+                               kTitle, MsgIcon::Exclamation);
         return;
+    }
     m_platform.showMessage(
         QStringLiteral("Done. Now exit this program and go to your copy of Microsoft Word, or "
                        "Lotus Word Pro, or WordPerfect etc. and load the file: ") +

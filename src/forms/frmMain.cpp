@@ -768,8 +768,11 @@ void frmMain::ExportPage()
         m_platform.showMessage(QStringLiteral("File Exists. Overwrite it?"), kTitle,
                                MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
         return;
-    // A failed write ends the action silently; the old file of that name is left as it was.
-    writeExportFile(*chosen, exportText(windowTitle(), txtMain->text(), txtNote->text()));
+    // A failed write leaves the old file of that name as it was, and the user is told.
+    QString why;
+    if (!writeExportFile(*chosen, exportText(windowTitle(), txtMain->text(), txtNote->text()), nullptr, &why))
+        m_platform.showMessage(fileNotSavedMessage(QStringLiteral("The page"), *chosen, why), kTitle,
+                               MsgIcon::Exclamation);
 }
 
 void frmMain::ShowTempWindow()

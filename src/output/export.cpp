@@ -28,9 +28,16 @@ SaveFileRequest exportSaveRequest()
                            QStringLiteral("Save current page as text")};
 }
 
-bool writeExportFile(const QString& localPath, const QString& text, int* unmappable)
+bool writeExportFile(const QString& localPath, const QString& text, int* unmappable, QString* error)
 {
-    return writeFileReplacing(localPath, toWindows1252(text, unmappable));
+    return writeFileReplacing(localPath, toWindows1252(text, unmappable), error);
+}
+
+QString fileNotSavedMessage(const QString& what, const QString& path, const QString& reason)
+{
+    return QStringLiteral("%1 could not be saved as %2.\r\n\r\n%3\r\n\r\nNo file was changed. "
+                          "Choose another folder or file name and save again.")
+        .arg(what, path, reason);
 }
 
 } // namespace tessavel
