@@ -63,17 +63,38 @@ gui_check() {
     stop_app() { if [ -n "${APP_PID:-}" ]; then kill "$APP_PID" 2>/dev/null || true; fi; }
     trap stop_app EXIT
 
+    # Starts the program and waits for its main window. With "notice", a message box titled
+    # "Tessavel" must come up on the way and is answered with Enter; without, none may.
     start_installed() {
+        local want_notice=${1:-} answered='' main='' box=''
         (cd "$work/run" &&
             exec setpriv --reuid "$uid" --regid "$gid" --clear-groups \
                 env -i HOME="$work/home" USER="$user" LOGNAME="$user" PATH=/usr/bin:/bin \
                 LANG=C.UTF-8 DISPLAY="$DISPLAY" XAUTHORITY="$work/xauthority" \
                 XDG_RUNTIME_DIR="$work/runtime" /usr/bin/tessavel) >>"$work/app.log" 2>&1 &
         APP_PID=$!
-        local found
-        found=$(timeout "$GUI_TIMEOUT" xdotool search --sync --name '^Tessavel - ') ||
-            { cat "$work/app.log" >&2; fail "the installed program showed no main window"; }
-        WID=${found%%$'\n'*}
+        for _ in $(seq 1 $((GUI_TIMEOUT * 10))); do
+            kill -0 "$APP_PID" 2>/dev/null || { cat "$work/app.log" >&2; fail "the installed program ended at start"; }
+            if [ -n "$want_notice" ] && [ -z "$answered" ] &&
+                box=$(xdotool search --onlyvisible --name '^Tessavel$' 2>/dev/null); then
+                xdotool windowfocus --sync "${box%%$'\n'*}" || true
+                xdotool key Return
+                answered=1
+            fi
+            if main=$(xdotool search --onlyvisible --name '^Tessavel - ' 2>/dev/null) &&
+                { [ -z "$want_notice" ] || [ -n "$answered" ]; }; then
+                break
+            fi
+            sleep 0.1
+        done
+        [ -n "$main" ] || { cat "$work/app.log" >&2; fail "the installed program showed no main window"; }
+        [ -z "$want_notice" ] || [ -n "$answered" ] || fail "the installed program did not say that it copied the book"
+        WID=${main%%$'\n'*}
+        if box=$(xdotool search --onlyvisible --name '^Tessavel$' 2>/dev/null); then
+            mkdir -p "$artefacts"
+            command -v import >/dev/null 2>&1 && import -window root "$artefacts/installed-message.png"
+            fail "the installed program shows a message box (screenshot in $artefacts)"
+        fi
     }
 
     quit_installed() {
@@ -90,7 +111,9 @@ gui_check() {
         fail "the installed program did not end on Ctrl+X"
     }
 
-    start_installed
+    # With the user's copy, the first start must say that it copied the book.
+    local copy_check=${TESSAVEL_PACKAGE_TEST_USER_COPY:-}
+    start_installed "${copy_check:+notice}"
     local title=
     for _ in $(seq 1 50); do
         title=$(xdotool getwindowname "$WID")
@@ -108,17 +131,18 @@ gui_check() {
     quit_installed
 
     # TODO(read-only book copy): the installed book is read-only for users, so the first start
-    # should have copied it to the user's own place, said so once, and opened the copy; a note
-    # written there must be in the copy at the next start. The program does not copy yet: turn
-    # this on (TESSAVEL_PACKAGE_TEST_USER_COPY=1 for now, by default once it does) and add the
-    # note round trip (type into the note box, end, start again, find the note in the copy).
-    if [ "${TESSAVEL_PACKAGE_TEST_USER_COPY:-}" = "1" ]; then
+    # should copy it to the user's own place, say so once, and open the copy; a note written
+    # there must be in the copy at the next start. The program does not copy yet: once it does,
+    # make this the default (copy_check, TESSAVEL_PACKAGE_TEST_USER_COPY=1 for now) and add the
+    # note round trip (type into the note box, move to the next section, end, start again, find
+    # the note on section 1).
+    if [ -n "$copy_check" ]; then
         local copy="$work/home/.local/share/vornik/vornik.mdb"
         [ -f "$copy" ] || fail "no user's copy of the book at $copy after the first start"
         [ "$(stat -c %u "$copy")" = "$uid" ] || fail "the user's copy is not the user's"
-        start_installed
+        start_installed "" # a later start finds the copy first and says nothing
         quit_installed
-        echo "ok: the user's copy exists and a second start opens it"
+        echo "ok: the user's copy exists and a second start opens it without a word"
     else
         echo "skipped: the user's copy of the read-only book (TODO, not built yet)"
     fi
@@ -222,6 +246,11 @@ appstreamcli validate --no-net "$STAGE/usr/share/metainfo/org.tessavel.StudyTool
 appstreamcli validate-tree --no-net "$STAGE" || fail "appstreamcli validate-tree"
 for page in tessavel tessavel-import; do
     zcat "$STAGE/usr/share/man/man1/$page.1.gz" | grep -q "^\.TH ${page^^} 1" || fail "man page $page.1 has no title"
+    if command -v man >/dev/null 2>&1; then
+        warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$STAGE/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null) ||
+            fail "man cannot format $page.1: $warnings"
+        [ -z "$warnings" ] || fail "man page $page.1: $warnings"
+    fi
 done
 echo "ok: validated"
 
