@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building and running need; with --test also those the
-# test suite needs (a virtual X display, xdotool, image and PDF tools, a private print system).
+# test suite needs (a virtual X display, xdotool, image and PDF tools, a private print system,
+# the desktop entry and AppStream validators; build-essential brings the Debian package tools).
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins
           libqt6sql6-sqlite libsqlite3-dev fonts-dejavu-core fonts-liberation2)
 if [ "${1:-}" = "--test" ]; then
     packages+=(xvfb xauth xdotool imagemagick poppler-utils libbenchmark-dev clang libclang-rt-14-dev
-               cups printer-driver-cups-pdf cups-client cups-bsd)
+               cups printer-driver-cups-pdf cups-client cups-bsd
+               desktop-file-utils appstream sqlite3)
 fi
 
 sudo=""
