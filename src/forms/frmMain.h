@@ -29,6 +29,8 @@ class Platform;
 class TextBox;
 class frmGoto;
 class frmAbout;
+class frmHeaders;
+class frmQuery;
 
 // The main window: the page, the note, the four frames along the bottom and the menus.
 class frmMain final : public QMainWindow, public RecordSetListener
@@ -62,6 +64,11 @@ public:
 
     // Text search, query and headers index
     void ShowHeaders();
+    void cmdFind_Click(int index);
+    bool FindInPage(const QString& searchText);
+    void cmdQuery_Click(int index);
+    frmHeaders* headersDialog() const;
+    frmQuery* queryDialog() const;
 
     // Notes, bookmarks and the note search
     void ShowNoteSearch();
@@ -154,6 +161,9 @@ private:
     bool m_unloaded = false;
     QPointer<frmGoto> m_goto;
     QPointer<frmAbout> m_about;
+    // Text search, query and headers index
+    QPointer<frmHeaders> m_headers;
+    QPointer<frmQuery> m_queryDialog;
 };
 
 } // namespace tessavel
