@@ -1,5 +1,7 @@
 #include "search/find.h"
 
+#include <algorithm>
+
 namespace tessavel {
 
 QString trimBlanks(const QString& text)
@@ -28,7 +30,8 @@ qsizetype findInPageIndex(const QString& pageText, qsizetype selStart, const QSt
 {
     if (selStart == 0 || searchText.isEmpty())
         return -1;
-    const qsizetype from = selStart + searchText.size() - 1;
+    // At least one past the start, or a one-character text would find itself for ever.
+    const qsizetype from = std::max(selStart + searchText.size() - 1, selStart + 1);
     if (from >= pageText.size())
         return -1;
     return pageText.indexOf(searchText, from, Qt::CaseInsensitive);

@@ -17,8 +17,8 @@ bool isBlankSearch(const QString& searchText);
 
 // Where Next finds the next occurrence inside the page, or -1. The search starts at the last
 // character of the current selection (selStart + length - 1), so an occurrence that overlaps
-// the one found before by one character is found too; a selection at 0 means the page has not
-// been searched into yet and is never searched.
+// the one found before by one character is found too (a one-character text starts one further
+// on); a selection at 0 means the page has not been searched into yet and is never searched.
 qsizetype findInPageIndex(const QString& pageText, qsizetype selStart, const QString& searchText);
 
 // Where the occurrence is selected after a move: the first one in the page, ignoring case,
