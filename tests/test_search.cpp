@@ -20,7 +20,8 @@ using namespace tessavel::test;
 
 namespace {
 
-const QString kNoMore = QStringLiteral("There were no more paragraphs found containing your search text.");
+const QString kNoMore =
+    QStringLiteral("There were no more paragraphs found containing your search text.");
 const QString kNoText = QStringLiteral("No more text found with your attributes.");
 
 Sections findBook()
@@ -33,7 +34,8 @@ Sections findBook()
         section("5", 3, "The soul's light and the \"peace\" of unity."),
         section("6", 3, "ÉCLAT of the dawn and unity."),
         section("7", 4, "the éclat of love"),
-        section("8", 5, "Percent 100% and under_score, star * and query ? and [x] and back\\slash."),
+        section("8", 5,
+                "Percent 100% and under_score, star * and query ? and [x] and back\\slash."),
         section("9", 5, "xaaa is an odd word."),
         section("10", 6, "Love and unity and justice."),
         section("11", 7, "Justice alone."),
@@ -87,7 +89,8 @@ private Q_SLOTS:
         QTest::newRow("overlap by one character") << "xaaa rest" << 1 << "aa" << 2;
         QTest::newRow("after the overlap nothing more") << "xaaa rest" << 2 << "aa" << -1;
         QTest::newRow("ignores case") << "x grace GRACE" << 2 << "grace" << 8;
-        QTest::newRow("whole word shares the trailing blank") << "a love love x" << 1 << " love " << 6;
+        QTest::newRow("whole word shares the trailing blank")
+            << "a love love x" << 1 << " love " << 6;
         QTest::newRow("start beyond the end") << "abc" << 3 << "bc" << -1;
         QTest::newRow("one character goes on past itself") << "a_b_c" << 1 << "_" << 3;
     }
@@ -181,7 +184,8 @@ private Q_SLOTS:
         AppState state;
         auto w = open(state, platform, findBook());
         w->cmdFind[3]->click(); // nothing typed yet
-        QCOMPARE(platform.lastMessage(), QStringLiteral("Please enter some text to first look for."));
+        QCOMPARE(platform.lastMessage(),
+                 QStringLiteral("Please enter some text to first look for."));
         platform.messages.clear();
         w->txtFind->setText(QStringLiteral("here a"));
         w->cmdFind[2]->click();
@@ -240,7 +244,8 @@ private Q_SLOTS:
         QCOMPARE(w->txtFind->text(), QStringLiteral(" justice "));
         w->cmdFind[2]->click();
         QCOMPARE(w->txtFind->text(), QStringLiteral(" justice "));
-        QCOMPARE(platform.lastMessage(), kNoMore); // "justice." and "Justice alone." are no words here
+        QCOMPARE(platform.lastMessage(),
+                 kNoMore); // "justice." and "Justice alone." are no words here
         QCOMPARE(roman(*w), QStringLiteral("10"));
     }
 
