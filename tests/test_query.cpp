@@ -406,6 +406,10 @@ private Q_SLOTS:
             << QStringLiteral(" Page: 1  ") + QString(70, QLatin1Char('y')) + QStringLiteral("...");
         QTest::newRow("no page") << QVariant() << "Text"
                                  << " Page:   Text...";
+        QTest::newRow("a line break counts as two characters")
+            << QVariant(2) << QStringLiteral("ab\r\n") + QString(80, QLatin1Char('z'))
+            << QStringLiteral(" Page: 2  ab\r\n") + QString(66, QLatin1Char('z')) +
+                   QStringLiteral("...");
     }
 
     void headerEntry()
@@ -475,6 +479,9 @@ private Q_SLOTS:
         QPointer<frmHeaders> h = w->headersDialog();
         QVERIFY(h);
         QTRY_COMPARE(QApplication::activeWindow(), h.data());
+        // a line break inside the excerpt is shown as a blank: each entry stays one line
+        QCOMPARE(h->lstAll->item(2)->text(),
+                 QStringLiteral(" Page: 2  It ends with lumen and a new line...."));
         h->lstAll->setFocus();
         h->lstAll->setCurrentRow(6);
         const quint64 before = w->records().repositionCount();

@@ -48,7 +48,9 @@ frmHeaders::frmHeaders(frmMain& main)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     CenterForm(this, m_main.platform());
     m_list = BuildHeaderList(m_main.records(), m_main.state());
-    lstAll->addItems(m_list.entries);
+    // A line break inside an excerpt would make a line of the list two lines high.
+    for (QString entry : std::as_const(m_list.entries))
+        lstAll->addItem(entry.replace(QLatin1String("\r\n"), QLatin1String(" ")));
     setWindowTitle(m_list.caption);
     if (lstAll->count() > 0)
         lstAll->setCurrentRow(0);

@@ -681,7 +681,7 @@ namespace {
 class FindKeys final : public QObject
 {
 public:
-    FindKeys(frmMain& main) : QObject(&main), m_main(main) {}
+    explicit FindKeys(frmMain& main) : QObject(&main), m_main(main) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -705,9 +705,11 @@ private:
 void frmMain::initSearch()
 {
     for (int i = 0; i < 4; ++i)
-        connect(cmdFind[std::size_t(i)], &QPushButton::clicked, this, [this, i] { cmdFind_Click(i); });
+        connect(cmdFind[std::size_t(i)], &QPushButton::clicked, this,
+                [this, i] { cmdFind_Click(i); });
     for (int i = 0; i < 2; ++i)
-        connect(cmdQuery[std::size_t(i)], &QPushButton::clicked, this, [this, i] { cmdQuery_Click(i); });
+        connect(cmdQuery[std::size_t(i)], &QPushButton::clicked, this,
+                [this, i] { cmdQuery_Click(i); });
     connect(cmdGoTo, &QPushButton::clicked, this, [this] { ShowHeaders(); });
     txtFind->installEventFilter(new FindKeys(*this));
     mnuView[1]->setEnabled(true);

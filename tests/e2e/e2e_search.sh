@@ -30,4 +30,25 @@ wait_window '^The Orvane Lumiframe$' >/dev/null || fail "no message under the ap
 shot search-no-more
 key Return
 wait_title '^Tessavel - Section: 204 '
+
+# The same word as a query: the count message, then the headers index of the result (Ctrl+H),
+# and a jump to its second entry.
+xdotool windowfocus --sync "$WID" || true
+key alt+q
+DLG=$(wait_window '^Query to view only certain paragraphs$') || fail "no query dialog"
+xdotool windowfocus --sync "$DLG" || true
+type_text lanternlight
+shot query-dialog
+key Return
+MSG=$(wait_window '^Tessavel$') || fail "no count message"
+shot query-count
+key Return
+wait_title '^Tessavel - Section: 31  p\.[0-9]+$'
+xdotool windowfocus --sync "$WID" || true
+key ctrl+h
+HDR=$(wait_window "^Headers from your 'Query' \(3 displayed\)$") || fail "no headers index of the query"
+xdotool windowfocus --sync "$HDR" || true
+shot query-headers
+key Down Return
+wait_title '^Tessavel - Section: 122  p\.[0-9]+$'
 quit_app
