@@ -11,6 +11,8 @@
 #include "forms/frmPrint.h"
 #include "forms/frmTempWindow.h"
 #include "forms/frmoptions.h"
+#include "forms/frmHeaders.h"
+#include "forms/frmQuery.h"
 #include "notes/notebinding.h"
 #include "options/displayoptions.h"
 #include "output/export.h"
@@ -18,6 +20,7 @@
 #include "platform/platform.h"
 #include "reader/booklocator.h"
 #include "reader/page.h"
+#include "search/find.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -717,14 +720,144 @@ void frmMain::Form_Unload()
 // ---------------------------------------------------------------------------------------------
 // Text search, query and headers index
 
+namespace {
+
+// Key down in the search box: Enter presses Next, and every key then drops the page's
+// highlight while keeping its caret, so the next Next goes on from there.
+class FindKeys final : public QObject
+{
+public:
+    explicit FindKeys(frmMain& main) : QObject(&main), m_main(main) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (enter)
+            m_main.cmdFind_Click(0);
+        m_main.txtMain->setSel(m_main.txtMain->selStart(), 0);
+        return enter; // Enter is used up here: no default button takes it as well
+    }
+
+private:
+    frmMain& m_main;
+};
+
+} // namespace
+
 void frmMain::initSearch()
 {
-    for (QPushButton* b : {cmdFind[0], cmdFind[1], cmdFind[2], cmdFind[3], cmdQuery[0], cmdQuery[1], cmdGoTo})
-        b->setEnabled(false);
-    mnuView[1]->setEnabled(false);
+    for (int i = 0; i < 4; ++i)
+        connect(cmdFind[std::size_t(i)], &QPushButton::clicked, this,
+                [this, i] { cmdFind_Click(i); });
+    for (int i = 0; i < 2; ++i)
+        connect(cmdQuery[std::size_t(i)], &QPushButton::clicked, this,
+                [this, i] { cmdQuery_Click(i); });
+    connect(cmdGoTo, &QPushButton::clicked, this, [this] { ShowHeaders(); });
+    txtFind->installEventFilter(new FindKeys(*this));
+    mnuView[1]->setEnabled(true);
 }
 
-void frmMain::ShowHeaders() {}
+void frmMain::cmdFind_Click(int index)
+{
+    const bool wholeWord = optFind[0]->isChecked();
+    txtFind->setText(trimBlanks(txtFind->text()));
+    const QString search = searchTextFor(txtFind->text(), wholeWord);
+    if (wholeWord)
+        txtFind->setText(search);
+    if (isBlankSearch(search)) {
+        m_platform.showMessage(QStringLiteral("Please enter some text to first look for."), kTitle,
+                               MsgIcon::Information);
+        return;
+    }
+    const Bookmark start = m_records.bookmark();
+    const int startPosition = m_records.position();
+    txtMain->setFocus();
+    const Condition condition = Condition::bodyContains(search);
+    switch (index) {
+    case 0:
+        if (FindInPage(search))
+            return;
+        m_records.findNext(condition);
+        break;
+    case 1:
+        m_records.findPrevious(condition);
+        break;
+    case 2:
+        m_records.findFirst(condition);
+        break;
+    case 3:
+        m_records.findLast(condition);
+        break;
+    default:
+        return;
+    }
+    // The page view's own moves have cleared the record set's no-match indicator by now, so the
+    // outcome is read from where the find left the record set: a failed find leaves it where
+    // it was, and a found record holds the text (next and previous never stay put).
+    const BookRecord* found = m_records.current();
+    const bool matched = found && m_book->matches(m_records.currentRow(), condition) &&
+                         (index >= 2 || m_records.position() != startPosition);
+    if (!matched) {
+        m_records.setBookmark(start);
+        m_platform.showMessage(
+            QStringLiteral("There were no more paragraphs found containing your search text."),
+            kAppTitle, MsgIcon::Information);
+        return;
+    }
+    const qsizetype at = foundSelectionStart(txtMain->text(), search);
+    if (at > 0) {
+        txtMain->setFocus();
+        txtMain->setSel(at, search.size());
+    }
+}
+
+bool frmMain::FindInPage(const QString& searchText)
+{
+    const qsizetype at = findInPageIndex(txtMain->text(), txtMain->selStart(), searchText);
+    if (at < 0)
+        return false;
+    txtMain->setSel(at, searchText.size());
+    txtMain->setFocus();
+    return true;
+}
+
+void frmMain::cmdQuery_Click(int index)
+{
+    if (index == 0) {
+        if (!m_queryDialog)
+            m_queryDialog = new frmQuery(*this);
+        m_queryDialog->show();
+        m_queryDialog->raise();
+        m_queryDialog->activateWindow();
+    } else if (index == 1) {
+        m_state.gInQuery = false;
+        m_records.setRecordSource(RecordSource::table());
+        m_records.refresh();
+    }
+}
+
+void frmMain::ShowHeaders()
+{
+    if (!m_headers || !m_headers->isVisible()) // a closed one is on its way out
+        m_headers = new frmHeaders(*this);
+    m_headers->show();
+    m_headers->raise();
+    m_headers->activateWindow();
+}
+
+frmHeaders* frmMain::headersDialog() const
+{
+    return m_headers.data();
+}
+
+frmQuery* frmMain::queryDialog() const
+{
+    return m_queryDialog.data();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Notes, bookmarks and the note search

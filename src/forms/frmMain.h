@@ -32,6 +32,8 @@ class frmAbout;
 class frmTempWindow;
 class frmoptions;
 class frmFeast;
+class frmHeaders;
+class frmQuery;
 
 // The main window: the page, the note, the four frames along the bottom and the menus.
 class frmMain final : public QMainWindow, public RecordSetListener
@@ -65,6 +67,11 @@ public:
 
     // Text search, query and headers index
     void ShowHeaders();
+    void cmdFind_Click(int index);
+    bool FindInPage(const QString& searchText);
+    void cmdQuery_Click(int index);
+    frmHeaders* headersDialog() const;
+    frmQuery* queryDialog() const;
 
     // Notes, bookmarks and the note search
     void ShowNoteSearch();
@@ -169,6 +176,9 @@ private:
     QPointer<frmTempWindow> m_tempWindow;
     QPointer<frmoptions> m_options;
     QPointer<frmFeast> m_feast;
+    // Text search, query and headers index
+    QPointer<frmHeaders> m_headers;
+    QPointer<frmQuery> m_queryDialog;
 };
 
 } // namespace tessavel

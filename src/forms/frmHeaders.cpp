@@ -1,0 +1,113 @@
+#include "forms/frmHeaders.h"
+
+#include "forms/controls.h"
+#include "forms/frmMain.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace tessavel {
+
+frmHeaders::frmHeaders(frmMain& main)
+    : QDialog(&main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint),
+      m_main(main)
+{
+    setObjectName(QStringLiteral("frmHeaders"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(kHeadersCaption);
+    resizeTwips(this, 7020, 5340);
+    setFixedSize(size());
+
+    famList = new QGroupBox(QStringLiteral("Double-Click the Paragraph to View"), this);
+    famList->setObjectName(QStringLiteral("famList"));
+    placeTwips(famList, 120, 60, 6780, 4500);
+    lstAll = new QListWidget(famList);
+    lstAll->setObjectName(QStringLiteral("lstAll"));
+    lstAll->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstAll->setSortingEnabled(false);
+    placeTwips(lstAll, 120, 270, 6540, 4110);
+    lstAll->installEventFilter(this);
+
+    cmdOk = new QPushButton(QStringLiteral("&Go to this text"), this);
+    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    placeTwips(cmdOk, 1560, 4680, 1800, 435);
+    cmdOk->setDefault(true);
+    cmdAll = new QPushButton(QStringLiteral("&Close"), this);
+    cmdAll->setObjectName(QStringLiteral("cmdAll"));
+    placeTwips(cmdAll, 3660, 4680, 1800, 435);
+
+    connect(cmdOk, &QPushButton::clicked, this, &frmHeaders::GoToSelected);
+    connect(cmdAll, &QPushButton::clicked, this, &frmHeaders::unload);
+    connect(lstAll, &QListWidget::itemDoubleClicked, this, [this] { GoToSelected(); });
+
+    // Load: the list is built before the window is shown.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CenterForm(this, m_main.platform());
+    m_list = BuildHeaderList(m_main.records(), m_main.state());
+    // A line break inside an excerpt would make a line of the list two lines high.
+    for (QString entry : std::as_const(m_list.entries))
+        lstAll->addItem(entry.replace(QLatin1String("\r\n"), QLatin1String(" ")));
+    setWindowTitle(m_list.caption);
+    if (lstAll->count() > 0)
+        lstAll->setCurrentRow(0);
+    QApplication::restoreOverrideCursor();
+
+    m_watcher = new LeaveWatcher(this, [this] { Form_Deactivate(); });
+}
+
+void frmHeaders::setLeaveSuspended(bool suspended)
+{
+    m_watcher->setSuspended(suspended);
+}
+
+void frmHeaders::Form_Deactivate()
+{
+    m_main.platform().beep();
+    show();
+    raise();
+    activateWindow();
+}
+
+void frmHeaders::GoToSelected()
+{
+    if (m_unloaded)
+        return;
+    const int index = lstAll->currentRow();
+    if (index < 0 || !lstAll->currentItem() || !lstAll->currentItem()->isSelected())
+        return;
+    m_watcher->setSuspended(true); // the page view may give the page text the focus
+    m_main.records().findFirst(Condition::idEquals(m_list.ids[std::size_t(index)]));
+    unload();
+}
+
+void frmHeaders::reject()
+{
+    unload(); // Esc and the close box close it like Close
+}
+
+void frmHeaders::unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    m_watcher->setSuspended(true); // its own closing is not the user leaving it
+    QDialog::reject();
+}
+
+bool frmHeaders::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lstAll && event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            GoToSelected();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace tessavel

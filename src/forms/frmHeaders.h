@@ -1,0 +1,51 @@
+#pragma once
+
+#include "search/headers.h"
+
+#include <QDialog>
+
+class QGroupBox;
+class QListWidget;
+class QPushButton;
+
+namespace tessavel {
+
+class frmMain;
+class LeaveWatcher;
+
+// The headers index: one line per section from the page shown onward (or of a query's result),
+// to jump to a section. It stays in front: when another window of the program becomes active
+// it beeps and shows itself again. Built afresh each time it is opened.
+class frmHeaders final : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmHeaders(frmMain& main);
+
+    QGroupBox* famList = nullptr;
+    QListWidget* lstAll = nullptr;
+    QPushButton* cmdOk = nullptr;
+    QPushButton* cmdAll = nullptr;
+
+    const HeaderList& headers() const { return m_list; }
+    // The program's own focus moves (another window of it opening over the index) are not the
+    // user leaving it.
+    void setLeaveSuspended(bool suspended);
+
+    void GoToSelected();
+
+protected:
+    void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Form_Deactivate();
+    void unload();
+
+    frmMain& m_main;
+    HeaderList m_list;
+    LeaveWatcher* m_watcher = nullptr;
+    bool m_unloaded = false;
+};
+
+} // namespace tessavel

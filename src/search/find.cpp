@@ -1,0 +1,48 @@
+#include "search/find.h"
+
+#include <algorithm>
+
+namespace tessavel {
+
+QString trimBlanks(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString searchTextFor(const QString& boxText, bool wholeWord)
+{
+    const QString trimmed = trimBlanks(boxText);
+    return wholeWord ? QLatin1Char(' ') + trimmed + QLatin1Char(' ') : trimmed;
+}
+
+bool isBlankSearch(const QString& searchText)
+{
+    return trimBlanks(searchText).isEmpty();
+}
+
+qsizetype findInPageIndex(const QString& pageText, qsizetype selStart, const QString& searchText)
+{
+    if (selStart == 0 || searchText.isEmpty())
+        return -1;
+    // At least one past the start, or a one-character text would find itself for ever.
+    const qsizetype from = std::max(selStart + searchText.size() - 1, selStart + 1);
+    if (from >= pageText.size())
+        return -1;
+    return pageText.indexOf(searchText, from, Qt::CaseInsensitive);
+}
+
+qsizetype foundSelectionStart(const QString& pageText, const QString& searchText)
+{
+    if (searchText.isEmpty())
+        return -1;
+    const qsizetype at = pageText.indexOf(searchText, 0, Qt::CaseInsensitive);
+    return at > 0 ? at : -1;
+}
+
+} // namespace tessavel

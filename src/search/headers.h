@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <array>
+
+namespace tessavel {
+
+struct AppState;
+class RecordSet;
+
+inline constexpr int kHeaderLimit = 500;
+inline const QString kHeadersCaption = QStringLiteral("All Headers");
+
+// One line of the headers index: " Page: 12  " and the first 70 characters of the body without
+// its outer blanks, always followed by "...".
+QString headerEntry(const QVariant& page, const QString& body);
+
+// The caption once the list is built.
+QString headersCaption(int count, bool limitReached, bool inQuery);
+
+struct HeaderList
+{
+    QStringList entries;
+    // The record key of each entry, at the entry's index. Kept whole: a key does not have to
+    // fit 16 bits for the index to find its record again.
+    std::array<qint64, kHeaderLimit + 1> ids{};
+    QString caption = kHeadersCaption;
+    bool limitReached = false;
+    bool failed = false;
+};
+
+// Walks the record set from the current record (from the first while a query is in force) and
+// lists at most kHeaderLimit sections, with the flags set so that the walk neither redraws the
+// page nor moves the section list; the current record is the same afterwards. When the walk
+// fails the whole book is bound again and the query left; the entries so far are kept.
+HeaderList BuildHeaderList(RecordSet& records, AppState& state);
+
+} // namespace tessavel
