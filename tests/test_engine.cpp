@@ -130,8 +130,39 @@ private Q_SLOTS:
         rs.findNext(Condition::bodyContains(QStringLiteral("zephyr")));
         QVERIFY(rs.noMatch());
         QCOMPARE(rs.currentRow(), 2);
-        rs.moveNext(); // a move clears the indicator
+        rs.findNext(Condition::bodyContains(QStringLiteral("grace"))); // the next find sets it again
         QVERIFY(!rs.noMatch());
+    }
+
+    void noMatchOutlivesMovesInsideItsNotification()
+    {
+        // A listener that walks the record set on every notification, as the page view does.
+        struct Walker final : RecordSetListener
+        {
+            bool walking = false;
+            bool seenInside = false;
+            void reposition(RecordSet& rs) override
+            {
+                if (walking || !rs.hasCurrent())
+                    return;
+                walking = true;
+                seenInside = seenInside || rs.noMatch();
+                const Bookmark b = rs.bookmark();
+                rs.moveNext();
+                rs.setBookmark(b);
+                walking = false;
+            }
+        } walker;
+        RecordSet rs(m_book.get());
+        rs.addListener(&walker);
+        rs.refresh();
+        rs.findNext(Condition::bodyContains(QStringLiteral("zephyr")));
+        QVERIFY(walker.seenInside);
+        QVERIFY(rs.noMatch()); // still the find's outcome when it returns
+        QCOMPARE(rs.currentRow(), 0);
+        rs.findNext(Condition::bodyContains(QStringLiteral("grace")));
+        QVERIFY(!rs.noMatch());
+        rs.removeListener(&walker);
     }
 
     void endsOfTheRecordSet()

@@ -774,7 +774,6 @@ void frmMain::cmdFind_Click(int index)
         return;
     }
     const Bookmark start = m_records.bookmark();
-    const int startPosition = m_records.position();
     txtMain->setFocus();
     const Condition condition = Condition::bodyContains(search);
     switch (index) {
@@ -795,13 +794,7 @@ void frmMain::cmdFind_Click(int index)
     default:
         return;
     }
-    // The page view's own moves have cleared the record set's no-match indicator by now, so the
-    // outcome is read from where the find left the record set: a failed find leaves it where
-    // it was, and a found record holds the text (next and previous never stay put).
-    const BookRecord* found = m_records.current();
-    const bool matched = found && m_book->matches(m_records.currentRow(), condition) &&
-                         (index >= 2 || m_records.position() != startPosition);
-    if (!matched) {
+    if (m_records.noMatch()) {
         m_records.setBookmark(start);
         m_platform.showMessage(
             QStringLiteral("There were no more paragraphs found containing your search text."),

@@ -37,11 +37,17 @@ void RecordSet::validate()
 void RecordSet::moveTo(int pos, bool fromFind, bool matched)
 {
     m_pos = std::clamp(pos, -1, count());
+    // A notification raised by a move carries no-match as false, but the indicator tells the
+    // outcome of the most recent find: the moves nested in a find's notification (the page
+    // view's walk) must not erase it before the find returns to its caller.
+    const bool lastFind = m_noMatch;
     m_noMatch = fromFind && !matched;
     ++m_repositions;
     const auto listeners = m_listeners;
     for (RecordSetListener* l : listeners)
         l->reposition(*this);
+    if (!fromFind)
+        m_noMatch = lastFind;
 }
 
 void RecordSet::refresh()

@@ -58,6 +58,7 @@ public:
     void findNext(const Condition& c);
     void findPrevious(const Condition& c);
 
+    // Whether the most recent find found nothing; false inside a notification raised by a move.
     bool noMatch() const { return m_noMatch; }
     bool bof() const { return count() == 0 || m_pos < 0; }
     bool eof() const { return count() == 0 || m_pos >= count(); }
