@@ -29,6 +29,9 @@ class Platform;
 class TextBox;
 class frmGoto;
 class frmAbout;
+class frmAddBookMark;
+class frmBookMark;
+class frmNoteSearch;
 
 // The main window: the page, the note, the four frames along the bottom and the menus.
 class frmMain final : public QMainWindow, public RecordSetListener
@@ -65,6 +68,13 @@ public:
 
     // Notes, bookmarks and the note search
     void ShowNoteSearch();
+    void BuildBookmarkMenu();
+    void mnuBookMark_Click(int index);
+    // False while the note pane is off: the note box is then out of reach.
+    bool noteBoxCanTakeFocus() const;
+    frmNoteSearch* noteSearchDialog() const;
+    frmAddBookMark* addBookmarkDialog() const;
+    frmBookMark* bookmarkDialog() const;
 
     // Printing, export, copy and the temporary window
     void PrintPage();
@@ -154,6 +164,9 @@ private:
     bool m_unloaded = false;
     QPointer<frmGoto> m_goto;
     QPointer<frmAbout> m_about;
+    QPointer<frmNoteSearch> m_noteSearch;
+    QPointer<frmAddBookMark> m_addBookmark;
+    QPointer<frmBookMark> m_bookmarks;
 };
 
 } // namespace tessavel
