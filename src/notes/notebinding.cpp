@@ -29,6 +29,12 @@ QString NoteBinding::sectionName(int row) const
     return roman.isEmpty() ? QStringLiteral("a section") : QStringLiteral("section ") + roman;
 }
 
+QString NoteBinding::sectionRoman(int row) const
+{
+    const Book* book = m_records.book();
+    return book && row >= 0 && row < book->rowCount() ? book->record(row).roman : QString();
+}
+
 bool NoteBinding::write(int row, const QString& text, Report report)
 {
     Book* book = m_records.book();
@@ -42,7 +48,7 @@ bool NoteBinding::write(int row, const QString& text, Report report)
         noteFailureReason(why.isEmpty() ? QStringLiteral("The book file is not open.") : why);
     m_unsaved[row] = Unsaved{text, reason};
     if (!known && report == Report::Each && m_failure)
-        m_failure(sectionName(row), reason);
+        m_failure(sectionRoman(row), reason);
     return false;
 }
 

@@ -56,6 +56,7 @@ private:
     };
     bool write(int row, const QString& text, Report report);
     QString sectionName(int row) const;
+    QString sectionRoman(int row) const;
 
     RecordSet& m_records;
     ShowFn m_show;
