@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -328,6 +329,13 @@ private Q_SLOTS:
                                             "section, and the program tries again to save it "
                                             "whenever a note is saved and when you close the "
                                             "program."));
+        // paging on while the cause lasts does not wait on the file at every step
+        QElapsedTimer clock;
+        clock.start();
+        for (const char* s : {"9", "13", "17", "5"})
+            goTo(*w, QString::fromLatin1(s));
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(platform.messages.size(), 1);
         // a second note fails too and is told once; the first is not told again
         typeNote(*w, QStringLiteral("second"));
         goTo(*w, QStringLiteral("9"));

@@ -103,16 +103,19 @@ void frmNoteSearch::cmdNoteSearch_Click(int index)
         txtNoteSearch->setFocus();
         return;
     }
-    const WaitCursor wait;
     RecordSet& records = m_main.records();
     const Bookmark remembered = records.bookmark();
     const Condition condition = Condition::noteContains(text);
-    if (index == 0)
-        records.findFirst(condition);
-    else if (index == 2)
-        records.findNext(condition);
-    else if (index == 3)
-        records.findPrevious(condition);
+    {
+        // The hourglass for the find only: the messages after it show the normal pointer.
+        const WaitCursor wait;
+        if (index == 0)
+            records.findFirst(condition);
+        else if (index == 2)
+            records.findNext(condition);
+        else if (index == 3)
+            records.findPrevious(condition);
+    }
     // Read the outcome from where the record set stands: the page view walks the records inside
     // the repositioning, and its moves clear the no-match flag before it could be read here. A
     // find matched when the current record holds the condition and, for next and previous, is
