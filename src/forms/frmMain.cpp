@@ -761,7 +761,8 @@ void frmMain::mnuBookMark_Click(int index)
         bringForward(m_addBookmark);
     } else if (index == 1) {
         if (!m_bookmarks)
-            m_bookmarks = new frmBookMark(m_state, m_platform, [this] { BuildBookmarkMenu(); }, this);
+            m_bookmarks =
+                new frmBookMark(m_state, m_platform, [this] { BuildBookmarkMenu(); }, this);
         bringForward(m_bookmarks);
     } else if (index >= 3 && index <= 11) {
         // A key that is not a number selects nothing, and the failed find is reported as any is.
