@@ -13,6 +13,10 @@
 #include "forms/frmoptions.h"
 #include "forms/frmHeaders.h"
 #include "forms/frmQuery.h"
+#include "forms/frmAddBookMark.h"
+#include "forms/frmBookMark.h"
+#include "forms/frmNoteSearch.h"
+#include "notes/bookmarks.h"
 #include "notes/notebinding.h"
 #include "options/displayoptions.h"
 #include "output/export.h"
@@ -277,6 +281,7 @@ bool frmMain::Form_Load()
     }
     m_state.gSettings.NoteHeight = 700;
     mnuView[2]->setChecked(isTrue(m_state.gSettings.ViewNote));
+    BuildBookmarkMenu();
     {
         const QSignalBlocker block(hsbMain);
         hsbMain->setRange(1, kPages);
@@ -710,8 +715,14 @@ void frmMain::Form_Unload()
         return;
     m_unloaded = true;
     m_noteTimer->stop();
-    if (m_noteBinding)
-        m_noteBinding->flush();
+    // The last chance for notes that could not be written: one message names all of them.
+    if (m_noteBinding && !m_noteBinding->flush(NoteBinding::Report::Quiet)) {
+        m_platform.showMessage(
+            QStringLiteral("These notes could not be saved in the book file and are lost when "
+                           "the program ends:\r\n\r\n") +
+                m_noteBinding->unsavedSummary().join(QStringLiteral("\r\n")),
+            kTitle, MsgIcon::Exclamation);
+    }
     SaveSettings(m_state, m_platform.settings());
     QCoreApplication::processEvents();
 }
@@ -857,11 +868,79 @@ frmQuery* frmMain::queryDialog() const
 
 void frmMain::initNotes()
 {
-    for (QAction* a : {mnuTools[3], mnuBookMark[0], mnuBookMark[1]})
-        a->setEnabled(false);
+    for (int i = 0; i <= 11; ++i) {
+        if (i != 2)
+            connect(mnuBookMark[std::size_t(i)], &QAction::triggered, this,
+                    [this, i] { mnuBookMark_Click(i); });
+    }
 }
 
-void frmMain::ShowNoteSearch() {}
+void frmMain::ShowNoteSearch()
+{
+    if (!m_noteSearch)
+        m_noteSearch = new frmNoteSearch(*this, this);
+    m_noteSearch->show();
+    m_noteSearch->raise();
+    m_noteSearch->activateWindow();
+}
+
+bool frmMain::noteBoxCanTakeFocus() const
+{
+    return isTrue(m_state.gSettings.ViewNote) && txtNote->isVisible() && txtNote->isEnabled();
+}
+
+frmNoteSearch* frmMain::noteSearchDialog() const
+{
+    return m_noteSearch.data();
+}
+
+frmAddBookMark* frmMain::addBookmarkDialog() const
+{
+    return m_addBookmark.data();
+}
+
+frmBookMark* frmMain::bookmarkDialog() const
+{
+    return m_bookmarks.data();
+}
+
+void frmMain::BuildBookmarkMenu()
+{
+    for (int i = 3; i <= 11; ++i) {
+        mnuBookMark[std::size_t(i)]->setText(QString());
+        mnuBookMark[std::size_t(i)]->setVisible(false);
+    }
+    for (int k = 0; k < kBookmarks; ++k) {
+        if (m_state.gBookmarkText[std::size_t(k)].isEmpty())
+            continue;
+        QAction* entry = mnuBookMark[std::size_t(k + 3)];
+        entry->setText(bookmarkMenuCaption(m_state, k));
+        entry->setVisible(true);
+    }
+}
+
+void frmMain::mnuBookMark_Click(int index)
+{
+    auto bringForward = [](QWidget* w) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    };
+    if (index == 0) {
+        if (!m_addBookmark)
+            m_addBookmark = new frmAddBookMark(m_state, m_platform, m_records,
+                                               [this] { BuildBookmarkMenu(); }, this);
+        bringForward(m_addBookmark);
+    } else if (index == 1) {
+        if (!m_bookmarks)
+            m_bookmarks =
+                new frmBookMark(m_state, m_platform, [this] { BuildBookmarkMenu(); }, this);
+        bringForward(m_bookmarks);
+    } else if (index >= 3 && index <= 11) {
+        // A key that is not a number selects nothing, and the failed find is reported as any is.
+        m_records.findFirst(bookmarkJumpCondition(m_state.gBookmarkID[std::size_t(index - 3)]));
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Printing, export, copy and the temporary window

@@ -34,6 +34,9 @@ class frmoptions;
 class frmFeast;
 class frmHeaders;
 class frmQuery;
+class frmAddBookMark;
+class frmBookMark;
+class frmNoteSearch;
 
 // The main window: the page, the note, the four frames along the bottom and the menus.
 class frmMain final : public QMainWindow, public RecordSetListener
@@ -75,6 +78,13 @@ public:
 
     // Notes, bookmarks and the note search
     void ShowNoteSearch();
+    void BuildBookmarkMenu();
+    void mnuBookMark_Click(int index);
+    // False while the note pane is off: the note box is then out of reach.
+    bool noteBoxCanTakeFocus() const;
+    frmNoteSearch* noteSearchDialog() const;
+    frmAddBookMark* addBookmarkDialog() const;
+    frmBookMark* bookmarkDialog() const;
 
     // Printing, export, copy and the temporary window
     void PrintPage();
@@ -179,6 +189,9 @@ private:
     // Text search, query and headers index
     QPointer<frmHeaders> m_headers;
     QPointer<frmQuery> m_queryDialog;
+    QPointer<frmNoteSearch> m_noteSearch;
+    QPointer<frmAddBookMark> m_addBookmark;
+    QPointer<frmBookMark> m_bookmarks;
 };
 
 } // namespace tessavel

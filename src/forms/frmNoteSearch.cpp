@@ -1,0 +1,145 @@
+#include "forms/frmNoteSearch.h"
+
+#include "app/twips.h"
+#include "forms/controls.h"
+#include "forms/frmMain.h"
+#include "platform/platform.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace tessavel {
+
+namespace {
+
+// The hourglass for the length of one find, whichever way the find ends.
+struct WaitCursor
+{
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+frmNoteSearch::frmNoteSearch(frmMain& main, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint),
+      m_main(main)
+{
+    setObjectName(QStringLiteral("frmNoteSearch"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Search Notes"));
+    resizeTwips(this, 5370, 1125);
+    setFixedSize(size());
+
+    const struct
+    {
+        int index;
+        const char* caption;
+        int left;
+        int top;
+    } buttons[] = {{0, "Find &First", 1170, 120},
+                   {2, "Find &Next", 2520, 120},
+                   {3, "Find &Previous", 3870, 120},
+                   {1, "&Close", 3870, 615}};
+    for (const auto& b : buttons) {
+        auto* button = new QPushButton(QString::fromLatin1(b.caption), this);
+        button->setObjectName(QStringLiteral("cmdNoteSearch(%1)").arg(b.index));
+        placeTwips(button, b.left, b.top, 1290, 375);
+        button->setAutoDefault(false);
+        const int index = b.index;
+        connect(button, &QPushButton::clicked, this, [this, index] { cmdNoteSearch_Click(index); });
+        cmdNoteSearch[std::size_t(b.index)] = button;
+    }
+    cmdNoteSearch[0]->setDefault(true);
+
+    lblNoteSearch = new QLabel(QStringLiteral("Find what:"), this);
+    lblNoteSearch->setObjectName(QStringLiteral("lblNoteSearch"));
+    placeTwips(lblNoteSearch, 120, 660, 990, 255);
+    txtNoteSearch = new QLineEdit(this);
+    txtNoteSearch->setObjectName(QStringLiteral("txtNoteSearch"));
+    placeTwips(txtNoteSearch, 1170, 645, 2610, 315);
+    setTabOrder(txtNoteSearch, cmdNoteSearch[0]);
+
+    placeAtTopRight();
+}
+
+void frmNoteSearch::placeAtTopRight()
+{
+    const QSize screen = m_main.platform().screenSizeTwips();
+    const QSize size = frameGeometry().size().isEmpty() ? this->size() : frameGeometry().size();
+    moveTwips(this, screen.width() - twips(size.width()), 0);
+}
+
+void frmNoteSearch::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_placedShown) {
+        m_placedShown = true;
+        placeAtTopRight(); // the frame's width is known only once the window is shown
+        txtNoteSearch->setFocus();
+    }
+}
+
+void frmNoteSearch::reject()
+{
+    cmdNoteSearch_Click(1); // Esc presses Close
+}
+
+void frmNoteSearch::cmdNoteSearch_Click(int index)
+{
+    if (index == 1) {
+        QDialog::reject();
+        return;
+    }
+    const QString text = txtNoteSearch->text();
+    if (text.isEmpty()) {
+        m_main.platform().showMessage(QStringLiteral("Please enter text to search for."), kTitle,
+                                      MsgIcon::Information);
+        txtNoteSearch->setFocus();
+        return;
+    }
+    RecordSet& records = m_main.records();
+    const Bookmark remembered = records.bookmark();
+    const Condition condition = Condition::noteContains(text);
+    {
+        // The hourglass for the find only: the messages after it show the normal pointer.
+        const WaitCursor wait;
+        if (index == 0)
+            records.findFirst(condition);
+        else if (index == 2)
+            records.findNext(condition);
+        else if (index == 3)
+            records.findPrevious(condition);
+    }
+    // Read the outcome from where the record set stands: the page view walks the records inside
+    // the repositioning, and its moves clear the no-match flag before it could be read here. A
+    // find matched when the current record holds the condition and, for next and previous, is
+    // not the one it started from (a find that fails stays where it was).
+    const int row = records.currentRow();
+    const bool matched = row >= 0 && (index == 0 || records.bookmark() != remembered) &&
+                         records.book() && records.book()->matches(row, condition);
+    if (records.noMatch() || !matched) {
+        m_main.platform().showMessage(QStringLiteral("No more notes contain the text: ") +
+                                          QStringLiteral("\n\n") + text,
+                                      kTitle, MsgIcon::Information);
+        records.setBookmark(remembered);
+        return;
+    }
+    TextBox* note = m_main.txtNote;
+    if (!m_main.noteBoxCanTakeFocus()) {
+        QDialog::reject(); // the find stands; only the selection in the note cannot be shown
+        return;
+    }
+    note->setFocus();
+    // The find ignores letter case, the selection does not: without an exact match the
+    // selection starts at the beginning of the note.
+    const qsizetype at = note->text().indexOf(text, 0, Qt::CaseSensitive);
+    note->setSel(at < 0 ? 0 : at, text.size());
+}
+
+} // namespace tessavel

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDialog>
+
+#include <array>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tessavel {
+
+class frmMain;
+
+// The note search: stays at the top right of the screen beside the main window and moves the
+// main window's record set to the sections whose note holds the text.
+class frmNoteSearch final : public QDialog
+{
+    Q_OBJECT
+public:
+    frmNoteSearch(frmMain& main, QWidget* parent);
+
+    QLabel* lblNoteSearch = nullptr;
+    QLineEdit* txtNoteSearch = nullptr;
+    // 0 Find First, 1 Close, 2 Find Next, 3 Find Previous
+    std::array<QPushButton*, 4> cmdNoteSearch{};
+
+    void cmdNoteSearch_Click(int index);
+    // Left edge on the screen's right edge less the window's width, top edge on the screen's top.
+    void placeAtTopRight();
+
+protected:
+    void reject() override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    frmMain& m_main;
+    bool m_placedShown = false;
+};
+
+} // namespace tessavel

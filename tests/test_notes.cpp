@@ -1,0 +1,602 @@
+// The note box offscreen: which section a note belongs to, when it reaches the book file, the
+// empty-note rule, notes that cannot be written, and the note search window.
+
+#include "app/twips.h"
+#include "fakeplatform.h"
+#include "fixtures.h"
+#include "forms/controls.h"
+#include "forms/frmMain.h"
+#include "forms/frmNoteSearch.h"
+#include "notes/notebinding.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+using namespace tessavel;
+using namespace tessavel::test;
+
+namespace {
+
+const QString kBookPath = QStringLiteral("c:\\vornik\\vornik.mdb");
+
+void goTo(frmMain& w, const QString& roman)
+{
+    w.records().findFirst(Condition::romanEquals(roman));
+}
+
+QString roman(frmMain& w)
+{
+    return w.records().field(u"roman").toString();
+}
+
+// The note of a section as another program reading the file sees it; a null QString for Null.
+QString noteInFile(FakePlatform& platform, const QString& sectionRoman)
+{
+    auto book = Book::open(platform.localPath(kBookPath));
+    if (!book)
+        return QStringLiteral("<no book>");
+    for (int row = 0; row < book->rowCount(); ++row) {
+        if (book->record(row).roman == sectionRoman)
+            return book->record(row).noteIsNull ? QString() : book->record(row).note;
+    }
+    return QStringLiteral("<no section>");
+}
+
+void setNotes(FakePlatform& platform, const QList<std::pair<int, QString>>& notes)
+{
+    auto book = Book::open(platform.localPath(kBookPath));
+    QVERIFY(book);
+    for (const auto& [row, text] : notes)
+        QVERIFY(book->writeNote(row, text));
+}
+
+// Types into the note box; '\n' in the text presses Enter.
+void typeNote(frmMain& w, const QString& text)
+{
+    w.txtNote->setFocus();
+    const QStringList parts = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(w.txtNote, Qt::Key_Return);
+        QTest::keyClicks(w.txtNote, parts[i]);
+    }
+}
+
+// Another program holding a write transaction on the book file, for as long as it lives.
+class WriterHoldingLock final
+{
+public:
+    explicit WriterHoldingLock(const QString& path)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE,
+                            nullptr) == SQLITE_OK)
+            m_ok = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~WriterHoldingLock() { release(); }
+    WriterHoldingLock(const WriterHoldingLock&) = delete;
+    WriterHoldingLock& operator=(const WriterHoldingLock&) = delete;
+    bool ok() const { return m_ok; }
+    void release()
+    {
+        if (m_db) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(m_db);
+            m_db = nullptr;
+        }
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    bool m_ok = false;
+};
+
+// The book file made unwritable. The tests run as root, for whom file modes do not count:
+// the immutable attribute stops root too, where the file system has it.
+class ImmutableFile final
+{
+public:
+    explicit ImmutableFile(const QString& path) : m_path(path)
+    {
+        m_ok = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), m_path}) == 0;
+        if (!m_ok)
+            QFile::setPermissions(m_path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        m_ok = m_ok || !QFileInfo(m_path).isWritable();
+    }
+    ~ImmutableFile() { release(); }
+    ImmutableFile(const ImmutableFile&) = delete;
+    ImmutableFile& operator=(const ImmutableFile&) = delete;
+    bool ok() const { return m_ok; }
+    void release()
+    {
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+private:
+    QString m_path;
+    bool m_ok = false;
+};
+
+} // namespace
+
+class TestNotes final : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_cwd;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The program also looks for the book in the current directory: keep it empty.
+        QVERIFY(QDir::setCurrent(m_cwd.path()));
+    }
+
+    void noteBelongsToTheFirstSectionOfThePage()
+    {
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state; // four sections a page
+        auto w = openMainWindow(state, platform);
+        goTo(*w, QStringLiteral("5"));
+        typeNote(*w, QStringLiteral("on the page of 5 to 8"));
+        goTo(*w, QStringLiteral("9"));
+        QCOMPARE(w->txtNote->text(), QString());
+        goTo(*w, QStringLiteral("5"));
+        QCOMPARE(w->txtNote->text(), QStringLiteral("on the page of 5 to 8"));
+        for (const char* other : {"6", "7", "8"})
+            QVERIFY2(noteInFile(platform, QString::fromLatin1(other)).isNull(), other);
+        QCOMPARE(noteInFile(platform, QStringLiteral("5")),
+                 QStringLiteral("on the page of 5 to 8"));
+        QVERIFY(platform.messages.isEmpty());
+    }
+
+    void noteIsStoredAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed"); // '\n' presses Enter
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("only line breaks") << "\n\n"
+                                          << "\r\n\r\n";
+        QTest::newRow("only spaces") << "   "
+                                     << "   ";
+        QTest::newRow("spaces around words") << "  two words  "
+                                             << "  two words  ";
+        QTest::newRow("lines") << "first\nsecond"
+                               << "first\r\nsecond";
+    }
+
+    void noteIsStoredAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        w->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), w.get());
+        typeNote(*w, typed);
+        // the empty-note rule leaves any text alone
+        QTest::mouseMove(w->txtNote->viewport(), QPoint(10, 10));
+        w->txtFind->setFocus();
+        goTo(*w, QStringLiteral("5"));
+        QCOMPARE(noteInFile(platform, QStringLiteral("1")), stored);
+        goTo(*w, QStringLiteral("1"));
+        QCOMPARE(w->txtNote->text(), stored);
+    }
+
+    void noteTypedAndClosedAtOnceIsThereAtTheNextStart()
+    {
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        {
+            AppState state;
+            auto w = openMainWindow(state, platform);
+            goTo(*w, QStringLiteral("10"));
+            typeNote(*w, QStringLiteral("last words"));
+            w->close();
+        }
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        goTo(*w, QStringLiteral("10"));
+        QCOMPARE(w->txtNote->text(), QStringLiteral("last words"));
+        QVERIFY(platform.messages.isEmpty());
+    }
+
+    void pendingNoteIsWrittenAfterTwoQuietSeconds()
+    {
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        typeNote(*w, QStringLiteral("not yet"));
+        QTest::qWait(1000);
+        QVERIFY(noteInFile(platform, QStringLiteral("1")).isNull());
+        QTRY_COMPARE_WITH_TIMEOUT(noteInFile(platform, QStringLiteral("1")),
+                                  QStringLiteral("not yet"), 3000);
+        QVERIFY(!w->noteBinding()->isChanged());
+    }
+
+    void emptyNoteRule_data()
+    {
+        QTest::addColumn<bool>("byMouse");
+        QTest::newRow("mouse moves over the box") << true;
+        QTest::newRow("the box loses the focus") << false;
+    }
+
+    void emptyNoteRule()
+    {
+        QFETCH(bool, byMouse);
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        w->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), w.get());
+        // paging over an untouched empty note writes nothing
+        goTo(*w, QStringLiteral("5"));
+        goTo(*w, QStringLiteral("1"));
+        QVERIFY(noteInFile(platform, QStringLiteral("1")).isNull());
+        QCOMPARE(w->txtNote->text(), QString());
+        if (byMouse) {
+            QTest::mouseMove(w->txtNote->viewport(), QPoint(20, 5));
+            QTest::mouseMove(w->txtNote->viewport(), QPoint(30, 8));
+        } else {
+            w->txtNote->setFocus();
+            QTRY_VERIFY(w->txtNote->hasFocus());
+            w->txtFind->setFocus();
+        }
+        QTRY_COMPARE(w->txtNote->text(), QStringLiteral(" "));
+        goTo(*w, QStringLiteral("5"));
+        QCOMPARE(noteInFile(platform, QStringLiteral("1")), QStringLiteral(" "));
+    }
+
+    void noteTypedInAQuerySurvivesUnQuery()
+    {
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        RecordSet& rs = w->records();
+        state.gInQuery = true;
+        rs.setRecordSource(RecordSource::where(
+            Condition::anyOf({Condition::bodyContains(QStringLiteral("Section 7 ")),
+                              Condition::bodyContains(QStringLiteral("Section 21 "))})));
+        rs.refresh();
+        QCOMPARE(rs.recordCount(), 2);
+        rs.moveNext();
+        QCOMPARE(roman(*w), QStringLiteral("21"));
+        typeNote(*w, QStringLiteral("found in the query"));
+        state.gInQuery = false;
+        rs.setRecordSource(RecordSource::table());
+        rs.refresh();
+        QCOMPARE(noteInFile(platform, QStringLiteral("21")), QStringLiteral("found in the query"));
+        goTo(*w, QStringLiteral("21"));
+        QCOMPARE(w->txtNote->text(), QStringLiteral("found in the query"));
+    }
+
+    void noteThatCannotBeWrittenIsKept_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("another program holds a write transaction")
+            << "locked"
+            << "Another program is changing the book file at the moment.";
+        QTest::newRow("the book file is read-only") << "read-only"
+                                                    << "The book file is read-only.";
+    }
+
+    void noteThatCannotBeWrittenIsKept()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, reason);
+        FakePlatform platform;
+        const QString path = installBook(platform, readerBook());
+        std::unique_ptr<ImmutableFile> readOnly;
+        if (cause == QLatin1String("read-only")) {
+            readOnly = std::make_unique<ImmutableFile>(path);
+            if (!readOnly->ok())
+                QSKIP("the book file cannot be made read-only here (no immutable attribute and "
+                      "file modes do not stop this user)");
+        }
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        QVERIFY(w);
+        std::unique_ptr<WriterHoldingLock> lock;
+        if (cause == QLatin1String("locked")) {
+            lock = std::make_unique<WriterHoldingLock>(path);
+            QVERIFY(lock->ok());
+        }
+        typeNote(*w, QStringLiteral("kept in memory"));
+        goTo(*w, QStringLiteral("5"));
+        QCOMPARE(platform.messages.size(), 1);
+        const ShownMessage m = platform.messages.first();
+        QCOMPARE(m.title, QStringLiteral("Tessavel"));
+        QCOMPARE(m.text, QStringLiteral("Your note on section 1 could not be saved in the book "
+                                        "file.\r\n\r\n") +
+                             reason +
+                             QStringLiteral("\r\n\r\nThe note is kept: it is shown again on its "
+                                            "section, and the program tries again to save it "
+                                            "whenever a note is saved and when you close the "
+                                            "program."));
+        // paging on while the cause lasts does not wait on the file at every step
+        QElapsedTimer clock;
+        clock.start();
+        for (const char* s : {"9", "13", "17", "5"})
+            goTo(*w, QString::fromLatin1(s));
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(platform.messages.size(), 1);
+        // a second note fails too and is told once; the first is not told again
+        typeNote(*w, QStringLiteral("second"));
+        goTo(*w, QStringLiteral("9"));
+        goTo(*w, QStringLiteral("1"));
+        QCOMPARE(w->txtNote->text(), QStringLiteral("kept in memory"));
+        goTo(*w, QStringLiteral("5"));
+        QCOMPARE(w->txtNote->text(), QStringLiteral("second"));
+        QCOMPARE(platform.messages.size(), 2);
+        QVERIFY(platform.messages.last().text.contains(QStringLiteral("section 5")));
+        QCOMPARE(w->noteBinding()->unsavedCount(), 2);
+        QVERIFY(noteInFile(platform, QStringLiteral("1")).isNull());
+
+        // once the file can be written, the next write takes the kept notes along
+        if (lock)
+            lock->release();
+        if (readOnly)
+            readOnly->release();
+        if (readOnly) {
+            // a connection opened on a read-only file stays read-only: start again
+            w->close();
+            QCOMPARE(platform.messages.size(), 3);
+            QVERIFY(noteInFile(platform, QStringLiteral("1")).isNull());
+            return;
+        }
+        goTo(*w, QStringLiteral("13"));
+        typeNote(*w, QStringLiteral("third"));
+        goTo(*w, QStringLiteral("17"));
+        QCOMPARE(noteInFile(platform, QStringLiteral("1")), QStringLiteral("kept in memory"));
+        QCOMPARE(noteInFile(platform, QStringLiteral("5")), QStringLiteral("second"));
+        QCOMPARE(noteInFile(platform, QStringLiteral("13")), QStringLiteral("third"));
+        QCOMPARE(w->noteBinding()->unsavedCount(), 0);
+        QCOMPARE(platform.messages.size(), 2);
+    }
+
+    void shutdownNamesEveryNoteThatIsLost()
+    {
+        FakePlatform platform;
+        const QString path = installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        WriterHoldingLock lock(path);
+        QVERIFY(lock.ok());
+        goTo(*w, QStringLiteral("5"));
+        typeNote(*w, QStringLiteral("told on the way"));
+        goTo(*w, QStringLiteral("9"));
+        QCOMPARE(platform.messages.size(), 1);
+        typeNote(*w, QStringLiteral("typed just before closing"));
+        QSignalSpy ended(w.get(), &frmMain::programEnded);
+        w->close();
+        QCOMPARE(ended.count(), 1);
+        // one more message, naming both, not one per section
+        QCOMPARE(platform.messages.size(), 2);
+        QCOMPARE(
+            platform.messages.last().text,
+            QStringLiteral("These notes could not be saved in the book file and are lost when "
+                           "the program ends:\r\n\r\n"
+                           "section 5: Another program is changing the book file at the moment.\r\n"
+                           "section 9: Another program is changing the book file at the moment."));
+        QCOMPARE(platform.messages.last().title, QStringLiteral("Tessavel"));
+    }
+
+    // ---- the note search ----------------------------------------------------------------
+
+    void noteSearchOpensAtTheTopRight()
+    {
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        w->resize(300, 200);
+        w->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), w.get());
+        QTest::keyClick(w->windowHandle(), Qt::Key_Y, Qt::ControlModifier);
+        QPointer<frmNoteSearch> dlg = w->noteSearchDialog();
+        QVERIFY(dlg);
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("Search Notes"));
+        QCOMPARE(dlg->lblNoteSearch->text(), QStringLiteral("Find what:"));
+        QTRY_COMPARE(dlg->frameGeometry().right() + 1, px(platform.screen.width()));
+        QCOMPARE(dlg->frameGeometry().top(), 0);
+        QVERIFY(dlg->cmdNoteSearch[0]->isDefault());
+        // Close with an empty box says nothing
+        QTest::mouseClick(dlg->cmdNoteSearch[1], Qt::LeftButton);
+        QTRY_VERIFY(!dlg);
+        QVERIFY(platform.messages.isEmpty());
+    }
+
+    void findYourNoteShowsTheNotePaneFirst()
+    {
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        state.gSettings.ViewNote = 0;
+        auto w = openMainWindow(state, platform);
+        w->mnuTools[3]->trigger();
+        QVERIFY(isTrue(state.gSettings.ViewNote));
+        QVERIFY(w->mnuView[2]->isChecked());
+        QVERIFY(w->noteSearchDialog());
+        w->noteSearchDialog()->close();
+    }
+
+    void findFirstThenNextPastTheLast()
+    {
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        setNotes(platform, {{2, QStringLiteral("a word on patience")},
+                            {6, QStringLiteral("patience again")},
+                            {19, QStringLiteral("no match here")},
+                            {24, QStringLiteral("more Patience, and patience")}});
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        w->mnuTools_Click(3);
+        frmNoteSearch* dlg = w->noteSearchDialog();
+        QVERIFY(dlg);
+        QTest::mouseClick(dlg->cmdNoteSearch[0], Qt::LeftButton);
+        QCOMPARE(platform.lastMessage(), QStringLiteral("Please enter text to search for."));
+        QCOMPARE(roman(*w), QStringLiteral("1"));
+        platform.messages.clear();
+
+        dlg->txtNoteSearch->setText(QStringLiteral("patience"));
+        QTest::mouseClick(dlg->cmdNoteSearch[0], Qt::LeftButton);
+        QCOMPARE(roman(*w), QStringLiteral("3"));
+        QVERIFY(w->windowTitle().startsWith(QStringLiteral("Tessavel - Section: 3 ")));
+        QCOMPARE(w->txtNote->selText(), QStringLiteral("patience"));
+        QCOMPARE(w->txtNote->selStart(), 10);
+        QCOMPARE(QApplication::focusWidget() == w->txtNote || w->focusWidget() == w->txtNote, true);
+        QTest::mouseClick(dlg->cmdNoteSearch[2], Qt::LeftButton);
+        QCOMPARE(roman(*w), QStringLiteral("7"));
+        QTest::mouseClick(dlg->cmdNoteSearch[2], Qt::LeftButton);
+        QCOMPARE(roman(*w), QStringLiteral("25"));
+        QCOMPARE(w->txtNote->selStart(), 19); // the exact case, not the first "Patience"
+        QVERIFY(platform.messages.isEmpty());
+        QTest::mouseClick(dlg->cmdNoteSearch[2], Qt::LeftButton);
+        QCOMPARE(platform.messageTexts(),
+                 QStringList({QStringLiteral("No more text found with your attributes."),
+                              QStringLiteral("No more notes contain the text: \n\npatience")}));
+        QCOMPARE(roman(*w), QStringLiteral("25"));
+        QVERIFY(w->windowTitle().startsWith(QStringLiteral("Tessavel - Section: 25 ")));
+        QTest::mouseClick(dlg->cmdNoteSearch[3], Qt::LeftButton);
+        QCOMPARE(roman(*w), QStringLiteral("7"));
+        QCOMPARE(dlg->txtNoteSearch->text(), QStringLiteral("patience")); // kept between finds
+        dlg->close();
+    }
+
+    void selectionInTheFoundNote_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<int>("start");
+        QTest::newRow("only in capitals: the first characters") << "PRAYER AT DAWN"
+                                                                << "prayer" << 0;
+        QTest::newRow("exact case after a line break") << "first\r\nprayer"
+                                                       << "prayer" << 7;
+        QTest::newRow("quote and percent are characters") << "50% o'clock"
+                                                          << "% o'c" << 2;
+    }
+
+    void selectionInTheFoundNote()
+    {
+        QFETCH(QString, note);
+        QFETCH(QString, search);
+        QFETCH(int, start);
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        setNotes(platform, {{11, note}, {12, QStringLiteral("50 o'clock prayers")}});
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        w->mnuTools_Click(3);
+        frmNoteSearch* dlg = w->noteSearchDialog();
+        dlg->txtNoteSearch->setText(search);
+        QTest::mouseClick(dlg->cmdNoteSearch[0], Qt::LeftButton);
+        QCOMPARE(roman(*w), QStringLiteral("12"));
+        QCOMPARE(w->txtNote->selStart(), start);
+        QCOMPARE(w->txtNote->selLength(), search.size());
+        QVERIFY(platform.messages.isEmpty());
+        dlg->close();
+    }
+
+    void enterTwiceStaysOnTheFirstFound()
+    {
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        setNotes(platform, {{4, QStringLiteral("dawn")}, {8, QStringLiteral("dawn")}});
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        w->mnuTools_Click(3);
+        frmNoteSearch* dlg = w->noteSearchDialog();
+        dlg->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dlg));
+        QTest::keyClicks(dlg->txtNoteSearch, QStringLiteral("dawn"));
+        QTest::keyClick(dlg->windowHandle(), Qt::Key_Return);
+        QCOMPARE(roman(*w), QStringLiteral("5"));
+        QTest::keyClick(dlg->windowHandle(), Qt::Key_Return);
+        QCOMPARE(roman(*w), QStringLiteral("5"));
+        QCOMPARE(w->txtNote->text(), QStringLiteral("dawn")); // Enter did not go into the note
+        QVERIFY(platform.messages.isEmpty());
+        QTest::keyClick(dlg->windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY(!w->noteSearchDialog());
+    }
+
+    void noteOutsideTheQueryIsNotFound()
+    {
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        setNotes(platform, {{2, QStringLiteral("inside")}, {20, QStringLiteral("outside")}});
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        state.gInQuery = true;
+        w->records().setRecordSource(RecordSource::where(
+            Condition::anyOf({Condition::bodyContains(QStringLiteral("Section 3 ")),
+                              Condition::bodyContains(QStringLiteral("Section 9 "))})));
+        w->records().refresh();
+        w->mnuTools_Click(3);
+        frmNoteSearch* dlg = w->noteSearchDialog();
+        dlg->txtNoteSearch->setText(QStringLiteral("outside"));
+        QTest::mouseClick(dlg->cmdNoteSearch[0], Qt::LeftButton);
+        QCOMPARE(platform.lastMessage(),
+                 QStringLiteral("No more notes contain the text: \n\noutside"));
+        QCOMPARE(roman(*w), QStringLiteral("3"));
+        platform.messages.clear();
+        dlg->txtNoteSearch->setText(QStringLiteral("INSIDE"));
+        QTest::mouseClick(dlg->cmdNoteSearch[0], Qt::LeftButton);
+        QCOMPARE(roman(*w), QStringLiteral("3"));
+        QVERIFY(platform.messages.isEmpty());
+        dlg->close();
+    }
+
+    void noteTypedJustBeforeTheSearchIsFound()
+    {
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        goTo(*w, QStringLiteral("14"));
+        typeNote(*w, QStringLiteral("fresh ink"));
+        goTo(*w, QStringLiteral("1"));
+        w->mnuTools_Click(3);
+        frmNoteSearch* dlg = w->noteSearchDialog();
+        dlg->txtNoteSearch->setText(QStringLiteral("ink"));
+        QTest::mouseClick(dlg->cmdNoteSearch[0], Qt::LeftButton);
+        QCOMPARE(roman(*w), QStringLiteral("14"));
+        dlg->close();
+    }
+
+    void findWithTheNotePaneOffClosesTheWindow()
+    {
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        setNotes(platform, {{6, QStringLiteral("hidden pane")}});
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        w->mnuTools_Click(3);
+        QPointer<frmNoteSearch> dlg = w->noteSearchDialog();
+        w->mnuView_Click(2); // the pane goes off while the window is open
+        dlg->txtNoteSearch->setText(QStringLiteral("pane"));
+        QTest::mouseClick(dlg->cmdNoteSearch[0], Qt::LeftButton);
+        QTRY_VERIFY(!dlg);
+        QCOMPARE(roman(*w), QStringLiteral("7")); // the find stands
+        QVERIFY(platform.messages.isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+};
+
+QTEST_MAIN(TestNotes)
+#include "test_notes.moc"
