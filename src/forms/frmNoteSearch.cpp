@@ -116,14 +116,7 @@ void frmNoteSearch::cmdNoteSearch_Click(int index)
         else if (index == 3)
             records.findPrevious(condition);
     }
-    // Read the outcome from where the record set stands: the page view walks the records inside
-    // the repositioning, and its moves clear the no-match flag before it could be read here. A
-    // find matched when the current record holds the condition and, for next and previous, is
-    // not the one it started from (a find that fails stays where it was).
-    const int row = records.currentRow();
-    const bool matched = row >= 0 && (index == 0 || records.bookmark() != remembered) &&
-                         records.book() && records.book()->matches(row, condition);
-    if (records.noMatch() || !matched) {
+    if (records.noMatch()) {
         m_main.platform().showMessage(QStringLiteral("No more notes contain the text: ") +
                                           QStringLiteral("\n\n") + text,
                                       kTitle, MsgIcon::Information);
