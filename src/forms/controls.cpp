@@ -6,7 +6,9 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QWidget>
 
@@ -25,6 +27,25 @@ void moveTwips(QWidget* w, int left, int top)
 void resizeTwips(QWidget* w, int width, int height)
 {
     w->resize(px(width), px(height));
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption, int left,
+                        int top, int width, int height)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    placeTwips(b, left, top, width, height);
+    return b;
+}
+
+WaitCursor::WaitCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor()
+{
+    QApplication::restoreOverrideCursor();
 }
 
 void CenterForm(QWidget* form, const Platform& platform)

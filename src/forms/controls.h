@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QString>
 
+class QPushButton;
 class QWidget;
 
 namespace tessavel {
@@ -13,6 +14,19 @@ namespace tessavel {
 void placeTwips(QWidget* widget, int left, int top, int width, int height);
 void moveTwips(QWidget* widget, int left, int top);
 void resizeTwips(QWidget* widget, int width, int height);
+
+// A named push button at a place given in twips.
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption, int left,
+                        int top, int width, int height);
+
+// The hourglass for as long as it lives, however the action ends.
+struct WaitCursor
+{
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
 
 // Centres a window on the screen.
 void CenterForm(QWidget* form, const Platform& platform);

@@ -25,13 +25,11 @@ constexpr int kOutOfSight = -20000;
 constexpr int kInSight = 1000;
 constexpr int kFrameTop = 105;
 
+// The wizard's buttons are all of one size.
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption, int left,
                         int top)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    placeTwips(b, left, top, 1065, 435);
-    return b;
+    return tessavel::makeButton(parent, name, caption, left, top, 1065, 435);
 }
 
 QLabel* makeStepLabel(QWidget* parent, const char* name, const QString& text, int top)

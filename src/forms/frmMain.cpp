@@ -56,14 +56,6 @@ QGroupBox* makeFrame(QWidget* parent, const char* name, const QString& caption, 
     return f;
 }
 
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption, int left,
-                        int top, int width, int height)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    placeTwips(b, left, top, width, height);
-    return b;
-}
 
 } // namespace
 

@@ -21,14 +21,6 @@ namespace {
 constexpr int kRowTop = 600;
 constexpr int kRowStep = 420;
 
-// Restores the normal pointer however the query ends.
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 

@@ -13,14 +13,6 @@ namespace tessavel {
 
 namespace {
 
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption, int left,
-                        int top, int width, int height)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    placeTwips(b, left, top, width, height);
-    return b;
-}
 
 // Keeps the dialog from reacting to its own common dialogs: they are not the user leaving it.
 class Suspend final
