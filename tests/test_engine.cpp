@@ -23,7 +23,7 @@ struct Counter final : RecordSetListener
     void reposition(RecordSet&) override { ++repositions; }
 };
 
-Sections searchBook()
+Sections engineBook()
 {
     return {
         section("1", 1, "Grace is the first word."),
@@ -66,7 +66,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         const QString path = m_dir.filePath(QStringLiteral("search.mdb"));
-        writeBook(path, searchBook());
+        writeBook(path, engineBook());
         m_book = Book::open(path);
         QVERIFY(m_book);
         QCOMPARE(m_book->rowCount(), 10);
@@ -288,7 +288,7 @@ private Q_SLOTS:
     void notesAreWrittenAndFound()
     {
         const QString path = m_dir.filePath(QStringLiteral("notes.mdb"));
-        writeBook(path, searchBook());
+        writeBook(path, engineBook());
         auto book = Book::open(path);
         QVERIFY(book);
         QVERIFY(book->writeNote(3, QStringLiteral("My NOTE on Éclat")));

@@ -29,26 +29,6 @@ namespace {
 const QString kEmptyResult = QStringLiteral(
     "There were no paragraphs with the text you chose. Try other text, or less text.");
 
-Sections queryBook()
-{
-    return {
-        section("1", 1, "Lumen begins the text here, with grace."),
-        section("2", 1, "We saw the lumen, bright as grace."),
-        section("3", 2, "It ends with lumen\nand a new line."),
-        section("4", 2, "Here a lumen shines and love abides."),
-        section("5", 3, "The soul's light and the \"peace\" of unity."),
-        section("6", 3, "ÉCLAT of the dawn and unity."),
-        section("7", 4, "the éclat of love"),
-        section("8", 5,
-                "Percent 100% and under_score, star * and query ? and [x] and back\\slash."),
-        section("9", 5, "xaaa is an odd word."),
-        section("10", 6, "Love and unity and justice."),
-        section("11", 7, "Justice alone."),
-        section("12", 8, "Grace twice: grace and grace again."),
-        section("13", 8, "Double  blank here."),
-        section("14", 9, "Last section on unity."),
-    };
-}
 
 // n sections "1" to "n", two to a page.
 Sections longBook(int n)
@@ -155,7 +135,7 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         FakePlatform platform;
         AppState state;
-        auto w = open(state, platform, queryBook());
+        auto w = open(state, platform, searchBook());
         frmQuery* dlg = openQuery(*w);
         QVERIFY(dlg);
         QCOMPARE(dlg->windowTitle(), QStringLiteral("Query to view only certain paragraphs"));
@@ -242,7 +222,7 @@ private Q_SLOTS:
     {
         FakePlatform platform;
         AppState state;
-        auto w = open(state, platform, queryBook());
+        auto w = open(state, platform, searchBook());
         frmQuery* dlg = openQuery(*w);
         dlg->txtQuery[0]->setText(QStringLiteral("unity"));
         dlg->chkHeader->setChecked(true);
@@ -271,7 +251,7 @@ private Q_SLOTS:
         QFETCH(bool, headers);
         FakePlatform platform;
         AppState state;
-        auto w = open(state, platform, queryBook());
+        auto w = open(state, platform, searchBook());
         w->records().findFirst(Condition::romanEquals(QStringLiteral("6")));
         frmQuery* dlg = openQuery(*w);
         dlg->txtQuery[0]->setText(QStringLiteral("zephyrine"));
@@ -302,7 +282,7 @@ private Q_SLOTS:
     {
         FakePlatform platform;
         AppState state;
-        auto w = open(state, platform, queryBook());
+        auto w = open(state, platform, searchBook());
         frmQuery* dlg = openQuery(*w);
         dlg->txtQuery[1]->setText(QStringLiteral("love"));
         dlg->cmdQuery[0]->click();
@@ -321,7 +301,7 @@ private Q_SLOTS:
     {
         FakePlatform platform;
         AppState state;
-        auto w = open(state, platform, queryBook());
+        auto w = open(state, platform, searchBook());
         frmQuery* dlg = openQuery(*w);
         for (QComboBox* c : dlg->cboAndOr)
             QCOMPARE(c->currentText(), QStringLiteral("AND"));
@@ -360,7 +340,7 @@ private Q_SLOTS:
     {
         FakePlatform platform;
         AppState state;
-        auto w = open(state, platform, queryBook());
+        auto w = open(state, platform, searchBook());
         QTRY_COMPARE(QApplication::activeWindow(), w.get());
         frmQuery* dlg = openQuery(*w);
         QTRY_COMPARE(QApplication::activeWindow(), dlg);
@@ -383,7 +363,7 @@ private Q_SLOTS:
     {
         FakePlatform platform;
         AppState state;
-        auto w = open(state, platform, queryBook());
+        auto w = open(state, platform, searchBook());
         w->records().findFirst(Condition::romanEquals(QStringLiteral("9")));
         w->cmdQuery[1]->click();
         QCOMPARE(roman(*w), QStringLiteral("1"));
@@ -473,7 +453,7 @@ private Q_SLOTS:
     {
         FakePlatform platform;
         AppState state;
-        auto w = open(state, platform, queryBook());
+        auto w = open(state, platform, searchBook());
         QTRY_COMPARE(QApplication::activeWindow(), w.get());
         w->cmdGoTo->click();
         QPointer<frmHeaders> h = w->headersDialog();
@@ -502,7 +482,7 @@ private Q_SLOTS:
     {
         FakePlatform platform;
         AppState state;
-        auto w = open(state, platform, queryBook());
+        auto w = open(state, platform, searchBook());
         QTRY_COMPARE(QApplication::activeWindow(), w.get());
         w->ShowHeaders();
         QPointer<frmHeaders> h = w->headersDialog();

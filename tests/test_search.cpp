@@ -24,26 +24,6 @@ const QString kNoMore =
     QStringLiteral("There were no more paragraphs found containing your search text.");
 const QString kNoText = QStringLiteral("No more text found with your attributes.");
 
-Sections findBook()
-{
-    return {
-        section("1", 1, "Lumen begins the text here, with grace."),
-        section("2", 1, "We saw the lumen, bright as grace."),
-        section("3", 2, "It ends with lumen\nand a new line."),
-        section("4", 2, "Here a lumen shines and love abides."),
-        section("5", 3, "The soul's light and the \"peace\" of unity."),
-        section("6", 3, "ÉCLAT of the dawn and unity."),
-        section("7", 4, "the éclat of love"),
-        section("8", 5,
-                "Percent 100% and under_score, star * and query ? and [x] and back\\slash."),
-        section("9", 5, "xaaa is an odd word."),
-        section("10", 6, "Love and unity and justice."),
-        section("11", 7, "Justice alone."),
-        section("12", 8, "Grace twice: grace and grace again."),
-        section("13", 8, "Double  blank here."),
-        section("14", 9, "Last section on unity."),
-    };
-}
 
 // The sections whose text holds the needle, compared case-folded, one by one.
 QStringList bruteForce(const Sections& book, const QString& needle)
@@ -131,7 +111,7 @@ private Q_SLOTS:
         QFETCH(bool, wholeWord);
         FakePlatform platform;
         AppState state;
-        const Sections book = findBook();
+        const Sections book = searchBook();
         auto w = open(state, platform, book);
         w->optFind[wholeWord ? 0 : 1]->setChecked(true);
         w->txtFind->setText(typed);
@@ -169,7 +149,7 @@ private Q_SLOTS:
     {
         FakePlatform platform;
         AppState state;
-        auto w = open(state, platform, findBook());
+        auto w = open(state, platform, searchBook());
         w->txtFind->setText(QStringLiteral("UNITY"));
         w->cmdFind[2]->click();
         QCOMPARE(roman(*w), QStringLiteral("5"));
@@ -182,7 +162,7 @@ private Q_SLOTS:
     {
         FakePlatform platform;
         AppState state;
-        auto w = open(state, platform, findBook());
+        auto w = open(state, platform, searchBook());
         w->cmdFind[3]->click(); // nothing typed yet
         QCOMPARE(platform.lastMessage(),
                  QStringLiteral("Please enter some text to first look for."));
@@ -215,7 +195,7 @@ private Q_SLOTS:
         QFETCH(QString, left);
         FakePlatform platform;
         AppState state;
-        auto w = open(state, platform, findBook());
+        auto w = open(state, platform, searchBook());
         w->records().moveNext();
         w->optFind[wholeWord ? 0 : 1]->setChecked(true);
         w->txtFind->setText(typed);
@@ -234,7 +214,7 @@ private Q_SLOTS:
     {
         FakePlatform platform;
         AppState state;
-        auto w = open(state, platform, findBook());
+        auto w = open(state, platform, searchBook());
         w->txtFind->setText(QStringLiteral("  justice  "));
         w->cmdFind[2]->click();
         QCOMPARE(w->txtFind->text(), QStringLiteral("justice"));
@@ -253,7 +233,7 @@ private Q_SLOTS:
     {
         FakePlatform platform;
         AppState state;
-        auto w = open(state, platform, findBook());
+        auto w = open(state, platform, searchBook());
         w->txtFind->setText(QStringLiteral("unity"));
         w->cmdFind[3]->click();
         QCOMPARE(roman(*w), QStringLiteral("14"));
@@ -268,7 +248,7 @@ private Q_SLOTS:
     {
         FakePlatform platform;
         AppState state;
-        auto w = open(state, platform, findBook());
+        auto w = open(state, platform, searchBook());
         w->txtFind->setText(QStringLiteral("aa"));
         w->cmdFind[2]->click();
         QCOMPARE(roman(*w), QStringLiteral("9"));
@@ -286,7 +266,7 @@ private Q_SLOTS:
     {
         FakePlatform platform;
         AppState state;
-        auto w = open(state, platform, findBook(), 4);
+        auto w = open(state, platform, searchBook(), 4);
         w->txtFind->setText(QStringLiteral("grace"));
         w->cmdFind[2]->click(); // sections 1 to 4 shown; the first "grace" is in section 1
         QCOMPARE(roman(*w), QStringLiteral("1"));
@@ -301,7 +281,7 @@ private Q_SLOTS:
     {
         FakePlatform platform;
         AppState state;
-        auto w = open(state, platform, findBook(), 4);
+        auto w = open(state, platform, searchBook(), 4);
         w->activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), w.get());
         w->txtFind->setFocus();

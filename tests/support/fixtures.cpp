@@ -39,6 +39,27 @@ Sections readerBook()
     return out;
 }
 
+Sections searchBook()
+{
+    return {
+        section("1", 1, "Lumen begins the text here, with grace."),
+        section("2", 1, "We saw the lumen, bright as grace."),
+        section("3", 2, "It ends with lumen\nand a new line."),
+        section("4", 2, "Here a lumen shines and love abides."),
+        section("5", 3, "The soul's light and the \"peace\" of unity."),
+        section("6", 3, "ÉCLAT of the dawn and unity."),
+        section("7", 4, "the éclat of love"),
+        section("8", 5,
+                "Percent 100% and under_score, star * and query ? and [x] and back\\slash."),
+        section("9", 5, "xaaa is an odd word."),
+        section("10", 6, "Love and unity and justice."),
+        section("11", 7, "Justice alone."),
+        section("12", 8, "Grace twice: grace and grace again."),
+        section("13", 8, "Double  blank here."),
+        section("14", 9, "Last section on unity."),
+    };
+}
+
 QString shippedBookFile()
 {
     return QStringLiteral(TESSAVEL_BOOK_FILE);

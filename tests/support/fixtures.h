@@ -27,6 +27,11 @@ void writeBook(const QString& path, const Sections& sections);
 // last section begins on page 40.
 Sections readerBook();
 
+// A 14-section book for text search and queries: a word at the very start of a section, before
+// punctuation and at a line break, apostrophes and quotes, É/é, the engine's pattern characters,
+// a run of one letter three times, a doubled blank.
+Sections searchBook();
+
 // The shipped book built by the importer at build time.
 QString shippedBookFile();
 
