@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 
+#include <QFont>
 #include <QPlainTextEdit>
 #include <QString>
 
@@ -27,6 +28,9 @@ struct WaitCursor
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
+
+// A font of a fractional point size (the designs use sizes such as 9.75 and 15.75).
+QFont fontOf(const QString& family, double points);
 
 // Centres a window on the screen.
 void CenterForm(QWidget* form, const Platform& platform);

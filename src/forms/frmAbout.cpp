@@ -19,7 +19,7 @@ frmAbout::frmAbout(const Platform& platform, QWidget* parent)
     auto* title = new QLabel(this);
     title->setObjectName(QStringLiteral("lblTitle"));
     title->setAlignment(Qt::AlignCenter);
-    title->setFont(QFont(QStringLiteral("Times New Roman"), 15.75));
+    title->setFont(fontOf(QStringLiteral("Times New Roman"), 15.75));
     QPalette p = title->palette();
     p.setColor(QPalette::WindowText, colorFromValue(0x00FF0000));
     title->setPalette(p);

@@ -71,6 +71,12 @@ frmMain::frmMain(AppState& state, Platform& platform)
 
 frmMain::~frmMain()
 {
+    qApp->removeEventFilter(this);
+    // The controls go first, while this is still a whole frmMain: a box that loses the focus
+    // as it is destroyed must not call back into a half-destroyed window.
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
+    delete centralWidget();
     m_records.removeListener(this);
     m_noteBinding.reset();
 }
@@ -125,7 +131,7 @@ void frmMain::initView()
     famHidden->setObjectName(QStringLiteral("famHidden"));
     txtMain = new TextBox(famHidden);
     txtMain->setObjectName(QStringLiteral("txtMain"));
-    txtMain->setFont(QFont(QStringLiteral("MS Sans Serif"), 9.75));
+    txtMain->setFont(fontOf(QStringLiteral("MS Sans Serif"), 9.75));
     cmdBar = new QPushButton(QStringLiteral("Enter note here"), famHidden);
     cmdBar->setObjectName(QStringLiteral("cmdBar"));
     cmdBar->setFocusPolicy(Qt::NoFocus);
@@ -133,7 +139,7 @@ void frmMain::initView()
     cmdBar->installEventFilter(this);
     txtNote = new TextBox(famHidden);
     txtNote->setObjectName(QStringLiteral("txtNote"));
-    txtNote->setFont(QFont(QStringLiteral("MS Sans Serif"), 9.75));
+    txtNote->setFont(fontOf(QStringLiteral("MS Sans Serif"), 9.75));
     txtNote->setText(QStringLiteral("Enter Your Note Here\r\n"));
 
     cmdLocate = makeButton(client, QStringLiteral("cmdLocate"), QStringLiteral("LOCATE"), 0, 0, 1380, 330);
@@ -153,8 +159,8 @@ void frmMain::initActions()
         mnuMain[std::size_t(i)] = bar->addMenu(QString::fromLatin1(menus[i]));
         mnuMain[std::size_t(i)]->setObjectName(QStringLiteral("mnuMain(%1)").arg(i));
     }
-    auto add = [this](QMenu* menu, const QString& name, const QString& caption,
-                      const QKeySequence& key = {}) {
+    auto add = [](QMenu* menu, const QString& name, const QString& caption,
+                  const QKeySequence& key = {}) {
         QAction* a = caption == QLatin1String("-") ? menu->addSeparator() : menu->addAction(caption);
         a->setObjectName(name);
         if (!key.isEmpty()) {
