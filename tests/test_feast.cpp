@@ -453,7 +453,7 @@ private Q_SLOTS:
         for (int row = 0; row < book->rowCount(); ++row) {
             const BookRecord& r = book->record(row);
             if (r.body.contains(QStringLiteral("lanternlight"), Qt::CaseInsensitive))
-                expected << feastListEntry(r.page ? QVariant(*r.page) : QVariant(), r.body);
+                expected << oneLine(feastListEntry(r.page ? QVariant(*r.page) : QVariant(), r.body));
         }
         QCOMPARE(listed, expected);
         QCOMPARE(romans,

@@ -32,6 +32,9 @@ struct WaitCursor
 // A font of a fractional point size (the designs use sizes such as 9.75 and 15.75).
 QFont fontOf(const QString& family, double points);
 
+// A list entry on one line: line breaks inside a text shown as blanks.
+QString oneLine(QString text);
+
 // Centres a window on the screen.
 void CenterForm(QWidget* form, const Platform& platform);
 

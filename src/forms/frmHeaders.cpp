@@ -50,7 +50,7 @@ frmHeaders::frmHeaders(frmMain& main)
     m_list = BuildHeaderList(m_main.records(), m_main.state());
     // A line break inside an excerpt would make a line of the list two lines high.
     for (QString entry : std::as_const(m_list.entries))
-        lstAll->addItem(entry.replace(QLatin1String("\r\n"), QLatin1String(" ")));
+        lstAll->addItem(oneLine(entry));
     setWindowTitle(m_list.caption);
     if (lstAll->count() > 0)
         lstAll->setCurrentRow(0);
