@@ -181,9 +181,14 @@ void openBook(benchmark::State& state, Subject* s)
 {
     for (auto _ : state) {
         auto book = Book::open(s->path);
-        RecordSet rs(book.get());
-        rs.refresh();
-        benchmark::DoNotOptimize(rs.current());
+        auto rs = std::make_unique<RecordSet>(book.get());
+        rs->refresh();
+        benchmark::DoNotOptimize(rs->current());
+        // Closing is not part of opening (and the program closes once, at its end).
+        state.PauseTiming();
+        rs.reset();
+        book.reset();
+        state.ResumeTiming();
     }
 }
 
@@ -225,13 +230,12 @@ void findFirstTime(benchmark::State& state, Subject* s)
     }
 }
 
+// The same find over a folded copy that is ready: the ratio is what building it costs.
 void findFirstTimeBase(benchmark::State& state, Subject* s)
 {
     const std::string needle = foldedUtf8(s->rare);
-    for (auto _ : state) {
-        const std::string text = foldedCopy(*s->book);
-        benchmark::DoNotOptimize(forwardHit(text, 0, needle));
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(forwardHit(s->folded, 0, needle));
 }
 
 void findRare(benchmark::State& state, Subject* s)
@@ -282,6 +286,8 @@ void findChainBase(benchmark::State& state, Subject* s)
                 break;
             from = nextSection(text, hit);
         }
+        // memmem is declared pure: an unused result would let the compiler drop the scans.
+        benchmark::DoNotOptimize(from);
         std::size_t end = text.size();
         for (int i = 0; i <= kChainSteps; ++i) {
             const char* hit = backwardHit(text, end, needle);

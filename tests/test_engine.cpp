@@ -4,8 +4,11 @@
 #include "fixtures.h"
 #include "reader/book.h"
 #include "reader/recordset.h"
+#include "reader/textindex.h"
 
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <sqlite3.h>
 #include <QTest>
@@ -60,6 +63,7 @@ class TestEngine final : public QObject
 
     QTemporaryDir m_dir;
     std::unique_ptr<Book> m_book;
+    std::unique_ptr<Book> m_large;
 
 private Q_SLOTS:
     void initTestCase()
@@ -118,6 +122,105 @@ private Q_SLOTS:
             backward.insert(backward.begin(), rs.currentRow());
             rs.findPrevious(c);
         }
+        QCOMPARE(backward, expected);
+    }
+
+    // The fast folding must give exactly the bytes of Qt's case folding, also where a
+    // character folds to ASCII, to several characters, or is half of a surrogate pair.
+    void foldIsQtCaseFolding_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("ASCII in both cases") << QStringLiteral("The SOUL's Grace @[`{ 09");
+        QTest::newRow("accents between ASCII") << QStringLiteral("ÉCLAT and éclat, Ærø");
+        QTest::newRow("Kelvin sign and long s fold to ASCII")
+            << QStringLiteral("\u212Aind \u017Fun");
+        QTest::newRow("sharp s and capital sharp s") << QStringLiteral("Straße STRA\u1E9EE");
+        QTest::newRow("Greek sigmas") << QStringLiteral("ΣΟΦΙΑ σοφίας");
+        QTest::newRow("surrogate pair") << QStringLiteral("x\U00010400y\U00010428");
+        QTest::newRow("lone high surrogate before ASCII")
+            << (QString(QChar(0xD801)) + QStringLiteral("ab"));
+        QTest::newRow("lone low surrogate at the end") << (QStringLiteral("ab") + QChar(0xDC00));
+        QTest::newRow("NUL inside") << QString(QStringLiteral("a\0B"));
+        QTest::newRow("CR LF and dash") << QStringLiteral("One\r\nTwo\u2014Three");
+    }
+
+    void foldIsQtCaseFolding()
+    {
+        QFETCH(QString, text);
+        const QByteArray expected = text.toCaseFolded().toUtf8();
+        QCOMPARE(TextIndex::fold(text), expected);
+        TextIndex index;
+        index.build({text, text});
+        QCOMPARE(index.bytes(), 2 * std::size_t(expected.size() + 1));
+        QVERIFY(index.contains(1, expected));
+    }
+
+    // Finds on a book large enough that a backward find reads it in several blocks, in the
+    // table and inside a query's result, against a brute-force scan.
+    void findsOnALargeBook_data()
+    {
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<bool>("inQuery");
+        for (const bool q : {false, true}) {
+            const char* where = q ? " in a query" : "";
+            QTest::addRow("in every section%s", where) << "every" << q;
+            QTest::addRow("in every tenth%s", where) << "tenth" << q;
+            QTest::addRow("in the long sections only%s", where) << "filler" << q;
+            QTest::addRow("near both ends%s", where) << "farapart" << q;
+            QTest::addRow("once near the start%s", where) << "firstonly" << q;
+            QTest::addRow("once near the end%s", where) << "lastonly" << q;
+            QTest::addRow("not there%s", where) << "nowhere" << q;
+        }
+    }
+
+    void findsOnALargeBook()
+    {
+        QFETCH(QString, needle);
+        QFETCH(bool, inQuery);
+        if (!m_large) {
+            constexpr int n = 2400;
+            Sections sections;
+            for (int i = 0; i < n; ++i) {
+                QString body = QStringLiteral("Section %1 has EVERY word").arg(i);
+                if (i % 10 == 0)
+                    body += QStringLiteral(" and a Tenth");
+                if (i % 3 == 0)
+                    body += QStringLiteral(" member");
+                if (i == 7 || i == n - 6)
+                    body += QStringLiteral(" FarApart");
+                if (i == 4)
+                    body += QStringLiteral(" firstonly");
+                if (i == n - 3)
+                    body += QStringLiteral(" lastonly");
+                if (i % 211 == 0)
+                    body += QStringLiteral(" filler text").repeated(500);
+                sections.push_back(section(QString::number(i + 1), 1 + i / 10, body));
+            }
+            const QString path = m_dir.filePath(QStringLiteral("large.mdb"));
+            writeBook(path, sections);
+            m_large = Book::open(path);
+            QVERIFY(m_large);
+        }
+        std::vector<int> expected;
+        const std::vector<int> members = bruteForce(*m_large, QStringLiteral("member"));
+        for (const int row : bruteForce(*m_large, needle))
+            if (!inQuery || std::binary_search(members.begin(), members.end(), row))
+                expected.push_back(row);
+
+        RecordSet rs(m_large.get());
+        if (inQuery)
+            rs.setRecordSource(
+                RecordSource::where(Condition::bodyContains(QStringLiteral("member"))));
+        rs.refresh();
+        const Condition c = Condition::bodyContains(needle);
+        std::vector<int> forward;
+        for (rs.findFirst(c); !rs.noMatch(); rs.findNext(c))
+            forward.push_back(rs.currentRow());
+        QCOMPARE(forward, expected);
+        std::vector<int> backward;
+        for (rs.findLast(c); !rs.noMatch(); rs.findPrevious(c))
+            backward.insert(backward.begin(), rs.currentRow());
         QCOMPARE(backward, expected);
     }
 

@@ -7,12 +7,62 @@ namespace tessavel {
 
 namespace {
 constexpr std::size_t npos = std::string::npos;
-constexpr std::size_t kBackwardBlock = 64 * 1024;
+// A backward find scans blocks of whole rows forward, from the end: the first block is small
+// so a near hit costs little, and each next one doubles so a far one costs at most about
+// twice a forward scan over the same distance.
+constexpr std::size_t kFirstBackwardBlock = 512;
+constexpr std::size_t kMaxBackwardBlock = 1024 * 1024;
+
+// Appends the UTF-8 of text.toCaseFolded() to out. Case folding maps each code point on its
+// own, and no ASCII character folds to anything but itself or its lower case, so runs of
+// ASCII are folded here byte by byte and only the rest goes through Qt's tables. A run
+// boundary never splits a surrogate pair, so the bytes are exactly those of folding and
+// encoding the whole text at once.
+template <typename Out> void appendFolded(Out& out, QStringView text)
+{
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        qsizetype j = i;
+        // Four UTF-16 units at a time while none has a bit above the ASCII range.
+        while (j + 4 <= n) {
+            std::uint64_t units;
+            std::memcpy(&units, p + j, sizeof units);
+            if (units & 0xFF80FF80FF80FF80ull)
+                break;
+            j += 4;
+        }
+        while (j < n && p[j] < 0x80)
+            ++j;
+        if (j > i) {
+            const std::size_t at = std::size_t(out.size());
+            out.resize(decltype(out.size())(at + std::size_t(j - i)));
+            char* d = out.data() + at;
+            for (qsizetype k = i; k < j; ++k) {
+                const char16_t c = p[k];
+                d[k - i] = char(unsigned(c - u'A') < 26u ? c + 32 : c);
+            }
+        }
+        i = j;
+        while (j < n && p[j] >= 0x80)
+            ++j;
+        if (j > i) {
+            const QByteArray f = text.sliced(i, j - i).toString().toCaseFolded().toUtf8();
+            out.append(f.constData(), decltype(out.size())(f.size()));
+        }
+        i = j;
+    }
+}
+
 } // namespace
 
 QByteArray TextIndex::fold(const QString& text)
 {
-    return text.toCaseFolded().toUtf8();
+    QByteArray out;
+    out.reserve(text.size());
+    appendFolded(out, text);
+    return out;
 }
 
 void TextIndex::build(const std::vector<QString>& texts)
@@ -26,8 +76,7 @@ void TextIndex::build(const std::vector<QString>& texts)
     m_text.reserve(total + total / 8);
     for (const QString& t : texts) {
         m_starts.push_back(std::uint32_t(m_text.size()));
-        const QByteArray f = fold(t);
-        m_text.append(f.constData(), std::size_t(f.size()));
+        appendFolded(m_text, t);
         m_text.push_back('\0');
     }
     m_starts.push_back(std::uint32_t(m_text.size()));
@@ -98,10 +147,11 @@ int TextIndex::findBackward(const QByteArray& needle, int from, int to,
     from = std::max(from, 0);
     to = std::min(to, rowCount());
     int blockEnd = to;
+    std::size_t block = std::max(kFirstBackwardBlock, 4 * std::size_t(needle.size()));
     while (blockEnd > from) {
-        // A block of whole rows of about kBackwardBlock bytes, scanned forward for its last hit.
         const std::size_t endOff = m_starts[std::size_t(blockEnd)];
-        const std::size_t want = endOff > kBackwardBlock ? endOff - kBackwardBlock : 0;
+        const std::size_t want = endOff > block ? endOff - block : 0;
+        block = std::min(2 * block, kMaxBackwardBlock);
         int blockStart = std::max(from, std::min(rowOf(want), blockEnd - 1));
         int last = -1;
         std::size_t begin = m_starts[std::size_t(blockStart)];
