@@ -432,21 +432,25 @@ private Q_SLOTS:
     void loadsWhateverTheRowids_data()
     {
         QTest::addColumn<QString>("create");
-        QTest::newRow("IDs far apart") << "CREATE TABLE tblMain (ID INTEGER PRIMARY KEY, body TEXT, "
-                                          "note TEXT, roman TEXT, page INTEGER)";
-        QTest::newRow("without rowid") << "CREATE TABLE tblMain (ID INTEGER PRIMARY KEY, body TEXT, "
-                                          "note TEXT, roman TEXT, page INTEGER) WITHOUT ROWID";
+        QTest::newRow("IDs far apart")
+            << "CREATE TABLE tblMain (ID INTEGER PRIMARY KEY, body TEXT, "
+               "note TEXT, roman TEXT, page INTEGER)";
+        QTest::newRow("without rowid")
+            << "CREATE TABLE tblMain (ID INTEGER PRIMARY KEY, body TEXT, "
+               "note TEXT, roman TEXT, page INTEGER) WITHOUT ROWID";
     }
 
     void loadsWhateverTheRowids()
     {
         QFETCH(QString, create);
-        const QString path = m_dir.filePath(QStringLiteral("rowids-%1.mdb").arg(QTest::currentDataTag()));
+        const QString path =
+            m_dir.filePath(QStringLiteral("rowids-%1.mdb").arg(QTest::currentDataTag()));
         sqlite3* db = nullptr;
         QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-        const QString sql = create + QStringLiteral(
-            "; INSERT INTO tblMain VALUES (4000000000, 'last', NULL, 'c', 3), (7, 'first', NULL, 'a', 1),"
-            " (900000, 'middle', 'n', 'b', 2)");
+        const QString sql = create + QStringLiteral("; INSERT INTO tblMain VALUES "
+                                                    "(4000000000, 'last', NULL, 'c', 3), "
+                                                    "(7, 'first', NULL, 'a', 1), "
+                                                    "(900000, 'middle', 'n', 'b', 2)");
         QCOMPARE(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
         auto book = Book::open(path);
