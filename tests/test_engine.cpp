@@ -165,9 +165,11 @@ private Q_SLOTS:
         for (const bool q : {false, true}) {
             const char* where = q ? " in a query" : "";
             QTest::addRow("in every section%s", where) << "every" << q;
+            QTest::addRow("at the start of some sections%s", where) << "section 2" << q;
             QTest::addRow("in every tenth%s", where) << "tenth" << q;
             QTest::addRow("in the long sections only%s", where) << "filler" << q;
             QTest::addRow("near both ends%s", where) << "farapart" << q;
+            QTest::addRow("at the start of a long section%s", where) << "earlyword" << q;
             QTest::addRow("once near the start%s", where) << "firstonly" << q;
             QTest::addRow("once near the end%s", where) << "lastonly" << q;
             QTest::addRow("not there%s", where) << "nowhere" << q;
@@ -195,6 +197,9 @@ private Q_SLOTS:
                     body += QStringLiteral(" lastonly");
                 if (i % 211 == 0)
                     body += QStringLiteral(" filler text").repeated(500);
+                if (i == 1200) // a hit far from the end of its own long section
+                    body +=
+                        QStringLiteral(" earlyword") + QStringLiteral(" padding").repeated(1000);
                 sections.push_back(section(QString::number(i + 1), 1 + i / 10, body));
             }
             const QString path = m_dir.filePath(QStringLiteral("large.mdb"));
@@ -222,6 +227,16 @@ private Q_SLOTS:
         for (rs.findLast(c); !rs.noMatch(); rs.findPrevious(c))
             backward.insert(backward.begin(), rs.currentRow());
         QCOMPARE(backward, expected);
+        // From the records next to each hit, whatever lies between them and the hit.
+        for (const int row : expected) {
+            QVERIFY(rs.setBookmark(Bookmark{row}));
+            rs.moveNext();
+            rs.findPrevious(c);
+            QCOMPARE(rs.currentRow(), row);
+            rs.movePrevious();
+            rs.findNext(c);
+            QCOMPARE(rs.currentRow(), row);
+        }
     }
 
     void noMatchKeepsTheCurrentRecord()

@@ -7,10 +7,12 @@ namespace tessavel {
 
 namespace {
 constexpr std::size_t npos = std::string::npos;
-// A backward find scans blocks of whole rows forward, from the end: the first block is small
-// so a near hit costs little, and each next one doubles so a far one costs at most about
-// twice a forward scan over the same distance.
-constexpr std::size_t kFirstBackwardBlock = 512;
+// A backward find first tries the last few kilobytes candidate by candidate from the end,
+// where a near hit (the common case: find previous of a frequent word) costs next to nothing.
+// Beyond that it scans blocks of whole rows forward with memmem, from the end: each block
+// doubles, so a far hit costs at most about twice a forward scan over the same distance.
+constexpr std::size_t kReverseWindow = 4096;
+constexpr std::size_t kFirstBackwardBlock = 8192;
 constexpr std::size_t kMaxBackwardBlock = 1024 * 1024;
 
 // Appends the UTF-8 of text.toCaseFolded() to out. Case folding maps each code point on its
@@ -146,8 +148,39 @@ int TextIndex::findBackward(const QByteArray& needle, int from, int to,
 {
     from = std::max(from, 0);
     to = std::min(to, rowCount());
+    if (from >= to)
+        return -1;
     int blockEnd = to;
-    std::size_t block = std::max(kFirstBackwardBlock, 4 * std::size_t(needle.size()));
+    const auto n = std::size_t(needle.size());
+    if (n > 0) {
+        const char* text = m_text.data();
+        const std::size_t lo = m_starts[std::size_t(from)];
+        const std::size_t end = m_starts[std::size_t(to)];
+        const std::size_t windowLo = std::max(lo, end > kReverseWindow ? end - kReverseWindow : 0);
+        std::size_t limit = end; // every candidate left ends at or before this offset
+        while (limit >= windowLo + n) {
+            const void* q = ::memrchr(text + windowLo, needle[0], limit - n + 1 - windowLo);
+            if (!q)
+                break;
+            const auto at = std::size_t(static_cast<const char*>(q) - text);
+            if (std::memcmp(text + at, needle.constData(), n) == 0) {
+                const int row = rowOf(at);
+                if (at + n < m_starts[std::size_t(row) + 1]) { // not across a row's end
+                    if (!accept || accept(row))
+                        return row;
+                    limit = m_starts[std::size_t(row)];
+                    continue;
+                }
+            }
+            limit = at + n - 1;
+        }
+        if (windowLo == lo)
+            return -1;
+        // The row the window begins in may hold a hit that starts before the window.
+        const int straddling = rowOf(windowLo);
+        blockEnd = straddling + (m_starts[std::size_t(straddling)] == windowLo ? 0 : 1);
+    }
+    std::size_t block = std::max(kFirstBackwardBlock, 4 * n);
     while (blockEnd > from) {
         const std::size_t endOff = m_starts[std::size_t(blockEnd)];
         const std::size_t want = endOff > block ? endOff - block : 0;
