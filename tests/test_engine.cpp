@@ -143,6 +143,12 @@ private Q_SLOTS:
         QTest::newRow("lone low surrogate at the end") << (QStringLiteral("ab") + QChar(0xDC00));
         QTest::newRow("NUL inside") << QString(QStringLiteral("a\0B"));
         QTest::newRow("CR LF and dash") << QStringLiteral("One\r\nTwo\u2014Three");
+        QString ascii;
+        for (char16_t c = 0; c < 0x80; ++c)
+            ascii += QChar(c);
+        QTest::newRow("every ASCII unit, long runs between others")
+            << (ascii + QStringLiteral("\u00C9") + ascii.sliced(3) + QChar(0xD801) +
+                ascii.sliced(5) + QStringLiteral("\u212A\u0130") + ascii);
     }
 
     void foldIsQtCaseFolding()

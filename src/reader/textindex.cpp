@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace tessavel {
 
 namespace {
@@ -19,42 +23,69 @@ constexpr std::size_t kMaxBackwardBlock = 1024 * 1024;
 // own, and no ASCII character folds to anything but itself or its lower case, so runs of
 // ASCII are folded here byte by byte and only the rest goes through Qt's tables. A run
 // boundary never splits a surrogate pair, so the bytes are exactly those of folding and
-// encoding the whole text at once.
+// encoding the whole text at once (a text with a lone surrogate is folded whole).
 template <typename Out> void appendFolded(Out& out, QStringView text)
 {
+    using Size = decltype(out.size());
     const char16_t* p = text.utf16();
-    const qsizetype n = text.size();
-    qsizetype i = 0;
+    const auto n = std::size_t(text.size());
+    const std::size_t start = std::size_t(out.size());
+    std::size_t w = start;
+    out.resize(Size(w + n)); // room for the text when all of it is ASCII
+    char* d = out.data();
+    std::size_t i = 0;
     while (i < n) {
-        qsizetype j = i;
-        // Four UTF-16 units at a time while none has a bit above the ASCII range.
-        while (j + 4 <= n) {
-            std::uint64_t units;
-            std::memcpy(&units, p + j, sizeof units);
-            if (units & 0xFF80FF80FF80FF80ull)
+#ifdef __SSE2__
+        // Eight UTF-16 units at a time while all of them are ASCII.
+        const __m128i high = _mm_set1_epi16(short(0xFF80));
+        const __m128i zero = _mm_setzero_si128();
+        while (i + 8 <= n) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), zero)) != 0xFFFF)
                 break;
-            j += 4;
+            const __m128i upper = _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16('A' - 1)),
+                                                _mm_cmplt_epi16(v, _mm_set1_epi16('Z' + 1)));
+            v = _mm_add_epi16(v, _mm_and_si128(upper, _mm_set1_epi16(32)));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + w), _mm_packus_epi16(v, v));
+            i += 8;
+            w += 8;
         }
-        while (j < n && p[j] < 0x80)
+#endif
+        while (i < n && p[i] < 0x80) {
+            const char16_t c = p[i++];
+            d[w++] = char(unsigned(c - u'A') < 26u ? c + 32 : c);
+        }
+        std::size_t j = i;
+        bool pairsOnly = true;
+        while (j < n && p[j] >= 0x80) {
+            if (QChar::isLowSurrogate(p[j]))
+                pairsOnly = false;
+            else if (QChar::isHighSurrogate(p[j]) && j + 1 < n && QChar::isLowSurrogate(p[j + 1]))
+                ++j;
+            else if (QChar::isHighSurrogate(p[j]))
+                pairsOnly = false;
             ++j;
-        if (j > i) {
-            const std::size_t at = std::size_t(out.size());
-            out.resize(decltype(out.size())(at + std::size_t(j - i)));
-            char* d = out.data() + at;
-            for (qsizetype k = i; k < j; ++k) {
-                const char16_t c = p[k];
-                d[k - i] = char(unsigned(c - u'A') < 26u ? c + 32 : c);
-            }
         }
-        i = j;
-        while (j < n && p[j] >= 0x80)
-            ++j;
-        if (j > i) {
-            const QByteArray f = text.sliced(i, j - i).toString().toCaseFolded().toUtf8();
-            out.append(f.constData(), decltype(out.size())(f.size()));
+        if (!pairsOnly) {
+            // Qt encodes a lone surrogate differently depending on where it stands: only
+            // the whole text gives its exact bytes.
+            const QByteArray f = text.toString().toCaseFolded().toUtf8();
+            out.resize(Size(start));
+            out.append(f.constData(), Size(f.size()));
+            return;
         }
-        i = j;
+        if (j > i) {
+            const QByteArray f =
+                text.sliced(qsizetype(i), qsizetype(j - i)).toString().toCaseFolded().toUtf8();
+            out.resize(Size(w));
+            out.append(f.constData(), Size(f.size()));
+            w = std::size_t(out.size());
+            out.resize(Size(w + n - j));
+            d = out.data();
+            i = j;
+        }
     }
+    out.resize(Size(w));
 }
 
 } // namespace
