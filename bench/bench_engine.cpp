@@ -604,12 +604,16 @@ void registerAll()
 
 int main(int argc, char** argv)
 {
-    // Medians need repetitions; the defaults come first so that the command line wins.
+    // Medians need repetitions, and interleaving them spreads an operation and its baseline
+    // over the same stretch of time, so that another program's burst of work does not land
+    // on one of them only. The defaults come first so that the command line wins.
     std::vector<char*> args{argv[0]};
-    std::string reps = "--benchmark_repetitions=5";
-    std::string minTime = "--benchmark_min_time=0.2";
+    std::string reps = "--benchmark_repetitions=9";
+    std::string minTime = "--benchmark_min_time=0.1";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
     args.push_back(reps.data());
     args.push_back(minTime.data());
+    args.push_back(interleave.data());
     for (int i = 1; i < argc; ++i)
         args.push_back(argv[i]);
     int n = int(args.size());
