@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 
 #include <sqlite3.h>
 #include <QTest>
@@ -40,6 +41,32 @@ Sections searchBook()
         section("9", 8, "éclat at the end: Éclat"),
         section("10", 9, "last section speaks of grace"),
     };
+}
+
+// A book large enough that finds read it in many blocks: 2,400 sections, a few of them long.
+Sections largeBook()
+{
+    constexpr int n = 2400;
+    Sections sections;
+    for (int i = 0; i < n; ++i) {
+        QString body = QStringLiteral("Section %1 has EVERY word").arg(i);
+        if (i % 10 == 0)
+            body += QStringLiteral(" and a Tenth");
+        if (i % 3 == 0)
+            body += QStringLiteral(" member");
+        if (i == 7 || i == n - 6)
+            body += QStringLiteral(" FarApart");
+        if (i == 4)
+            body += QStringLiteral(" firstonly");
+        if (i == n - 3)
+            body += QStringLiteral(" lastonly");
+        if (i % 211 == 0)
+            body += QStringLiteral(" filler text").repeated(500);
+        if (i == 1200) // a hit far from the end of its own long section
+            body += QStringLiteral(" earlyword") + QStringLiteral(" padding").repeated(1000);
+        sections.push_back(section(QString::number(i + 1), 1 + i / 10, body));
+    }
+    return sections;
 }
 
 // The rows whose text holds the needle, ignoring case, by plain comparison.
@@ -74,6 +101,10 @@ private Q_SLOTS:
         m_book = Book::open(path);
         QVERIFY(m_book);
         QCOMPARE(m_book->rowCount(), 10);
+        const QString large = m_dir.filePath(QStringLiteral("large.mdb"));
+        writeBook(large, largeBook());
+        m_large = Book::open(large);
+        QVERIFY(m_large);
     }
 
     void finds_data()
@@ -186,33 +217,6 @@ private Q_SLOTS:
     {
         QFETCH(QString, needle);
         QFETCH(bool, inQuery);
-        if (!m_large) {
-            constexpr int n = 2400;
-            Sections sections;
-            for (int i = 0; i < n; ++i) {
-                QString body = QStringLiteral("Section %1 has EVERY word").arg(i);
-                if (i % 10 == 0)
-                    body += QStringLiteral(" and a Tenth");
-                if (i % 3 == 0)
-                    body += QStringLiteral(" member");
-                if (i == 7 || i == n - 6)
-                    body += QStringLiteral(" FarApart");
-                if (i == 4)
-                    body += QStringLiteral(" firstonly");
-                if (i == n - 3)
-                    body += QStringLiteral(" lastonly");
-                if (i % 211 == 0)
-                    body += QStringLiteral(" filler text").repeated(500);
-                if (i == 1200) // a hit far from the end of its own long section
-                    body +=
-                        QStringLiteral(" earlyword") + QStringLiteral(" padding").repeated(1000);
-                sections.push_back(section(QString::number(i + 1), 1 + i / 10, body));
-            }
-            const QString path = m_dir.filePath(QStringLiteral("large.mdb"));
-            writeBook(path, sections);
-            m_large = Book::open(path);
-            QVERIFY(m_large);
-        }
         std::vector<int> expected;
         const std::vector<int> members = bruteForce(*m_large, QStringLiteral("member"));
         for (const int row : bruteForce(*m_large, needle))
@@ -243,6 +247,80 @@ private Q_SLOTS:
             rs.findNext(c);
             QCOMPARE(rs.currentRow(), row);
         }
+    }
+
+    // Queries on the large book against a brute-force test of every section: an AND looks
+    // at fewer rows term by term, which must never change which rows it selects.
+    void queriesOnALargeBook_data()
+    {
+        QTest::addColumn<int>("query");
+        QTest::newRow("AND of frequent terms") << 0;
+        QTest::newRow("AND starting with a rare term") << 1;
+        QTest::newRow("AND narrowed to a long section") << 2;
+        QTest::newRow("AND with an OR and a page inside") << 3;
+        QTest::newRow("AND with no row left") << 4;
+        QTest::newRow("OR of rare terms") << 5;
+    }
+
+    void queriesOnALargeBook()
+    {
+        QFETCH(int, query);
+        auto has = [](const BookRecord& r, const char* word) {
+            return r.body.contains(QLatin1String(word), Qt::CaseInsensitive);
+        };
+        auto body = [](const char* word) { return Condition::bodyContains(QLatin1String(word)); };
+        Condition c = Condition::never();
+        std::function<bool(const BookRecord&)> holds;
+        switch (query) {
+        case 0:
+            c = Condition::allOf({body("every"), body("tenth"), body("member")});
+            holds = [&](const BookRecord& r) {
+                return has(r, "every") && has(r, "tenth") && has(r, "member");
+            };
+            break;
+        case 1:
+            c = Condition::allOf({body("firstonly"), body("every"), body("section 4")});
+            holds = [&](const BookRecord& r) {
+                return has(r, "firstonly") && has(r, "every") && has(r, "section 4");
+            };
+            break;
+        case 2:
+            c = Condition::allOf({body("member"), body("tenth"), body("filler"), body("text")});
+            holds = [&](const BookRecord& r) {
+                return has(r, "member") && has(r, "tenth") && has(r, "filler") && has(r, "text");
+            };
+            break;
+        case 3:
+            c = Condition::allOf({body("member"),
+                                  Condition::anyOf({body("farapart"), Condition::pageEquals(5)}),
+                                  body("word")});
+            holds = [&](const BookRecord& r) {
+                return has(r, "member") && (has(r, "farapart") || r.page == 5) && has(r, "word");
+            };
+            break;
+        case 4:
+            c = Condition::allOf({body("firstonly"), body("lastonly"), body("every")});
+            holds = [](const BookRecord&) { return false; };
+            break;
+        default:
+            c = Condition::anyOf({body("farapart"), body("lastonly"), body("earlyword")});
+            holds = [&](const BookRecord& r) {
+                return has(r, "farapart") || has(r, "lastonly") || has(r, "earlyword");
+            };
+            break;
+        }
+        std::vector<int> expected;
+        for (int row = 0; row < m_large->rowCount(); ++row)
+            if (holds(m_large->record(row)))
+                expected.push_back(row);
+        RecordSet rs(m_large.get());
+        rs.setRecordSource(RecordSource::where(c));
+        rs.refresh();
+        std::vector<int> rows;
+        for (; !rs.eof(); rs.moveNext())
+            rows.push_back(rs.currentRow());
+        QCOMPARE(rows, expected);
+        QCOMPARE(rs.recordCount(), int(expected.size()));
     }
 
     void noMatchKeepsTheCurrentRecord()

@@ -249,6 +249,11 @@ std::vector<char> Book::evaluate(const Condition& c)
         const bool all = c.kind() == Condition::Kind::AllOf;
         std::vector<char> acc(n, all ? 1 : 0);
         for (const Condition& p : c.parts()) {
+            // Each further term of an AND only needs to look at the rows still in.
+            if (all && p.kind() == Condition::Kind::BodyContains) {
+                bodyIndex().keepMatching(TextIndex::fold(p.value()), acc);
+                continue;
+            }
             const std::vector<char> part = evaluate(p);
             for (std::size_t i = 0; i < n; ++i)
                 acc[i] = all ? (acc[i] & part[i]) : (acc[i] | part[i]);

@@ -251,4 +251,24 @@ std::vector<char> TextIndex::matchAll(const QByteArray& needle) const
     return hits;
 }
 
+void TextIndex::keepMatching(const QByteArray& needle, std::vector<char>& flags) const
+{
+    const std::size_t rows = std::min(flags.size(), std::size_t(rowCount()));
+    std::size_t flaggedBytes = 0;
+    for (std::size_t r = 0; r < rows; ++r)
+        if (flags[r])
+            flaggedBytes += m_starts[r + 1] - m_starts[r];
+    // One memmem call per row costs more than its bytes: go row by row only well below
+    // the whole text.
+    if (flaggedBytes < m_text.size() / 4) {
+        for (std::size_t r = 0; r < rows; ++r)
+            if (flags[r])
+                flags[r] = contains(int(r), needle) ? 1 : 0;
+    } else {
+        const std::vector<char> hits = matchAll(needle);
+        for (std::size_t r = 0; r < rows; ++r)
+            flags[r] = char(flags[r] & hits[r]);
+    }
+}
+
 } // namespace tessavel

@@ -32,6 +32,9 @@ public:
                      const std::function<bool(int)>& accept) const;
     // One flag per row: whether its text holds the needle.
     std::vector<char> matchAll(const QByteArray& needle) const;
+    // Clears the flag of every flagged row whose text does not hold the needle: row by row
+    // when the flagged rows are a small part of the text, else by one scan of all of it.
+    void keepMatching(const QByteArray& needle, std::vector<char>& flags) const;
 
     std::size_t bytes() const { return m_text.size(); }
 
