@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace tessavel;
 
 namespace {
@@ -395,6 +397,9 @@ struct Sample
 class SummaryReporter final : public benchmark::ConsoleReporter
 {
 public:
+    // Colours only on a terminal, so that a saved report stays plain text.
+    SummaryReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         std::vector<Run> shown;

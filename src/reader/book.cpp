@@ -193,13 +193,9 @@ bool Book::writeNote(int row, const QString& note, QString* error)
 
 const TextIndex& Book::bodyIndex()
 {
-    if (!m_bodyIndex.isBuilt()) {
-        std::vector<QString> bodies;
-        bodies.reserve(m_records.size());
-        for (const BookRecord& r : m_records)
-            bodies.push_back(r.body);
-        m_bodyIndex.build(bodies);
-    }
+    if (!m_bodyIndex.isBuilt())
+        m_bodyIndex.build(m_records.size(),
+                          [this](std::size_t row) -> const QString& { return m_records[row].body; });
     return m_bodyIndex;
 }
 

@@ -100,16 +100,21 @@ QByteArray TextIndex::fold(const QString& text)
 
 void TextIndex::build(const std::vector<QString>& texts)
 {
+    build(texts.size(), [&texts](std::size_t i) -> const QString& { return texts[i]; });
+}
+
+void TextIndex::build(std::size_t count, const std::function<const QString&(std::size_t)>& textOf)
+{
     m_text.clear();
     m_starts.clear();
-    m_starts.reserve(texts.size() + 1);
+    m_starts.reserve(count + 1);
     std::size_t total = 0;
-    for (const QString& t : texts)
-        total += std::size_t(t.size()) + 1;
+    for (std::size_t i = 0; i < count; ++i)
+        total += std::size_t(textOf(i).size()) + 1;
     m_text.reserve(total + total / 8);
-    for (const QString& t : texts) {
+    for (std::size_t i = 0; i < count; ++i) {
         m_starts.push_back(std::uint32_t(m_text.size()));
-        appendFolded(m_text, t);
+        appendFolded(m_text, textOf(i));
         m_text.push_back('\0');
     }
     m_starts.push_back(std::uint32_t(m_text.size()));

@@ -16,6 +16,8 @@ class TextIndex
 {
 public:
     void build(const std::vector<QString>& texts);
+    // The same from texts held elsewhere, without copying them into a list first.
+    void build(std::size_t count, const std::function<const QString&(std::size_t)>& textOf);
     void clear();
     bool isBuilt() const { return m_built; }
     int rowCount() const { return int(m_starts.size()) - 1; }
