@@ -194,8 +194,9 @@ bool Book::writeNote(int row, const QString& note, QString* error)
 const TextIndex& Book::bodyIndex()
 {
     if (!m_bodyIndex.isBuilt())
-        m_bodyIndex.build(m_records.size(),
-                          [this](std::size_t row) -> const QString& { return m_records[row].body; });
+        m_bodyIndex.build(m_records.size(), [this](std::size_t row) -> const QString& {
+            return m_records[row].body;
+        });
     return m_bodyIndex;
 }
 
