@@ -4,8 +4,12 @@
 #include "fixtures.h"
 #include "reader/book.h"
 #include "reader/recordset.h"
+#include "reader/textindex.h"
 
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <functional>
 
 #include <sqlite3.h>
 #include <QTest>
@@ -39,6 +43,32 @@ Sections engineBook()
     };
 }
 
+// A book large enough that finds read it in many blocks: 2,400 sections, a few of them long.
+Sections largeBook()
+{
+    constexpr int n = 2400;
+    Sections sections;
+    for (int i = 0; i < n; ++i) {
+        QString body = QStringLiteral("Section %1 has EVERY word").arg(i);
+        if (i % 10 == 0)
+            body += QStringLiteral(" and a Tenth");
+        if (i % 3 == 0)
+            body += QStringLiteral(" member");
+        if (i == 7 || i == n - 6)
+            body += QStringLiteral(" FarApart");
+        if (i == 4)
+            body += QStringLiteral(" firstonly");
+        if (i == n - 3)
+            body += QStringLiteral(" lastonly");
+        if (i % 211 == 0)
+            body += QStringLiteral(" filler text").repeated(500);
+        if (i == 1200) // a hit far from the end of its own long section
+            body += QStringLiteral(" earlyword") + QStringLiteral(" padding").repeated(1000);
+        sections.push_back(section(QString::number(i + 1), 1 + i / 10, body));
+    }
+    return sections;
+}
+
 // The rows whose text holds the needle, ignoring case, by plain comparison.
 std::vector<int> bruteForce(const Book& book, const QString& needle, bool inNote = false)
 {
@@ -60,6 +90,7 @@ class TestEngine final : public QObject
 
     QTemporaryDir m_dir;
     std::unique_ptr<Book> m_book;
+    std::unique_ptr<Book> m_large;
 
 private Q_SLOTS:
     void initTestCase()
@@ -70,6 +101,10 @@ private Q_SLOTS:
         m_book = Book::open(path);
         QVERIFY(m_book);
         QCOMPARE(m_book->rowCount(), 10);
+        const QString large = m_dir.filePath(QStringLiteral("large.mdb"));
+        writeBook(large, largeBook());
+        m_large = Book::open(large);
+        QVERIFY(m_large);
     }
 
     void finds_data()
@@ -119,6 +154,173 @@ private Q_SLOTS:
             rs.findPrevious(c);
         }
         QCOMPARE(backward, expected);
+    }
+
+    // The fast folding must give exactly the bytes of Qt's case folding, also where a
+    // character folds to ASCII, to several characters, or is half of a surrogate pair.
+    void foldIsQtCaseFolding_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("ASCII in both cases") << QStringLiteral("The SOUL's Grace @[`{ 09");
+        QTest::newRow("accents between ASCII") << QStringLiteral("ÉCLAT and éclat, Ærø");
+        QTest::newRow("Kelvin sign and long s fold to ASCII")
+            << QStringLiteral("\u212Aind \u017Fun");
+        QTest::newRow("sharp s and capital sharp s") << QStringLiteral("Straße STRA\u1E9EE");
+        QTest::newRow("Greek sigmas") << QStringLiteral("ΣΟΦΙΑ σοφίας");
+        QTest::newRow("surrogate pair") << QStringLiteral("x\U00010400y\U00010428");
+        QTest::newRow("lone high surrogate before ASCII")
+            << (QString(QChar(0xD801)) + QStringLiteral("ab"));
+        QTest::newRow("lone low surrogate at the end") << (QStringLiteral("ab") + QChar(0xDC00));
+        QTest::newRow("NUL inside") << QString(QStringLiteral("a\0B"));
+        QTest::newRow("CR LF and dash") << QStringLiteral("One\r\nTwo\u2014Three");
+        QString ascii;
+        for (char16_t c = 0; c < 0x80; ++c)
+            ascii += QChar(c);
+        QTest::newRow("every ASCII unit, long runs between others")
+            << (ascii + QStringLiteral("\u00C9") + ascii.sliced(3) + QChar(0xD801) +
+                ascii.sliced(5) + QStringLiteral("\u212A\u0130") + ascii);
+    }
+
+    void foldIsQtCaseFolding()
+    {
+        QFETCH(QString, text);
+        const QByteArray expected = text.toCaseFolded().toUtf8();
+        QCOMPARE(TextIndex::fold(text), expected);
+        TextIndex index;
+        index.build({text, text});
+        QCOMPARE(index.bytes(), 2 * std::size_t(expected.size() + 1));
+        QVERIFY(index.contains(1, expected));
+    }
+
+    // Finds on a book large enough that a backward find reads it in several blocks, in the
+    // table and inside a query's result, against a brute-force scan.
+    void findsOnALargeBook_data()
+    {
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<bool>("inQuery");
+        for (const bool q : {false, true}) {
+            const char* where = q ? " in a query" : "";
+            QTest::addRow("in every section%s", where) << "every" << q;
+            QTest::addRow("at the start of some sections%s", where) << "section 2" << q;
+            QTest::addRow("in every tenth%s", where) << "tenth" << q;
+            QTest::addRow("in the long sections only%s", where) << "filler" << q;
+            QTest::addRow("near both ends%s", where) << "farapart" << q;
+            QTest::addRow("at the start of a long section%s", where) << "earlyword" << q;
+            QTest::addRow("once near the start%s", where) << "firstonly" << q;
+            QTest::addRow("once near the end%s", where) << "lastonly" << q;
+            QTest::addRow("not there%s", where) << "nowhere" << q;
+        }
+    }
+
+    void findsOnALargeBook()
+    {
+        QFETCH(QString, needle);
+        QFETCH(bool, inQuery);
+        std::vector<int> expected;
+        const std::vector<int> members = bruteForce(*m_large, QStringLiteral("member"));
+        for (const int row : bruteForce(*m_large, needle))
+            if (!inQuery || std::binary_search(members.begin(), members.end(), row))
+                expected.push_back(row);
+
+        RecordSet rs(m_large.get());
+        if (inQuery)
+            rs.setRecordSource(
+                RecordSource::where(Condition::bodyContains(QStringLiteral("member"))));
+        rs.refresh();
+        const Condition c = Condition::bodyContains(needle);
+        std::vector<int> forward;
+        for (rs.findFirst(c); !rs.noMatch(); rs.findNext(c))
+            forward.push_back(rs.currentRow());
+        QCOMPARE(forward, expected);
+        std::vector<int> backward;
+        for (rs.findLast(c); !rs.noMatch(); rs.findPrevious(c))
+            backward.insert(backward.begin(), rs.currentRow());
+        QCOMPARE(backward, expected);
+        // From the records next to each hit, whatever lies between them and the hit.
+        for (const int row : expected) {
+            QVERIFY(rs.setBookmark(Bookmark{row}));
+            rs.moveNext();
+            rs.findPrevious(c);
+            QCOMPARE(rs.currentRow(), row);
+            rs.movePrevious();
+            rs.findNext(c);
+            QCOMPARE(rs.currentRow(), row);
+        }
+    }
+
+    // Queries on the large book against a brute-force test of every section: an AND looks
+    // at fewer rows term by term, which must never change which rows it selects.
+    void queriesOnALargeBook_data()
+    {
+        QTest::addColumn<int>("query");
+        QTest::newRow("AND of frequent terms") << 0;
+        QTest::newRow("AND starting with a rare term") << 1;
+        QTest::newRow("AND narrowed to a long section") << 2;
+        QTest::newRow("AND with an OR and a page inside") << 3;
+        QTest::newRow("AND with no row left") << 4;
+        QTest::newRow("OR of rare terms") << 5;
+    }
+
+    void queriesOnALargeBook()
+    {
+        QFETCH(int, query);
+        auto has = [](const BookRecord& r, const char* word) {
+            return r.body.contains(QLatin1String(word), Qt::CaseInsensitive);
+        };
+        auto body = [](const char* word) { return Condition::bodyContains(QLatin1String(word)); };
+        Condition c = Condition::never();
+        std::function<bool(const BookRecord&)> holds;
+        switch (query) {
+        case 0:
+            c = Condition::allOf({body("every"), body("tenth"), body("member")});
+            holds = [&](const BookRecord& r) {
+                return has(r, "every") && has(r, "tenth") && has(r, "member");
+            };
+            break;
+        case 1:
+            c = Condition::allOf({body("firstonly"), body("every"), body("section 4")});
+            holds = [&](const BookRecord& r) {
+                return has(r, "firstonly") && has(r, "every") && has(r, "section 4");
+            };
+            break;
+        case 2:
+            c = Condition::allOf({body("member"), body("tenth"), body("filler"), body("text")});
+            holds = [&](const BookRecord& r) {
+                return has(r, "member") && has(r, "tenth") && has(r, "filler") && has(r, "text");
+            };
+            break;
+        case 3:
+            c = Condition::allOf({body("member"),
+                                  Condition::anyOf({body("farapart"), Condition::pageEquals(5)}),
+                                  body("word")});
+            holds = [&](const BookRecord& r) {
+                return has(r, "member") && (has(r, "farapart") || r.page == 5) && has(r, "word");
+            };
+            break;
+        case 4:
+            c = Condition::allOf({body("firstonly"), body("lastonly"), body("every")});
+            holds = [](const BookRecord&) { return false; };
+            break;
+        default:
+            c = Condition::anyOf({body("farapart"), body("lastonly"), body("earlyword")});
+            holds = [&](const BookRecord& r) {
+                return has(r, "farapart") || has(r, "lastonly") || has(r, "earlyword");
+            };
+            break;
+        }
+        std::vector<int> expected;
+        for (int row = 0; row < m_large->rowCount(); ++row)
+            if (holds(m_large->record(row)))
+                expected.push_back(row);
+        RecordSet rs(m_large.get());
+        rs.setRecordSource(RecordSource::where(c));
+        rs.refresh();
+        std::vector<int> rows;
+        for (; !rs.eof(); rs.moveNext())
+            rows.push_back(rs.currentRow());
+        QCOMPARE(rows, expected);
+        QCOMPARE(rs.recordCount(), int(expected.size()));
     }
 
     void noMatchKeepsTheCurrentRecord()
@@ -353,6 +555,40 @@ private Q_SLOTS:
         QVERIFY2(error.detail.contains(phrase), qPrintable(error.detail));
         QVERIFY(before.open(QIODevice::ReadOnly));
         QCOMPARE(before.readAll(), bytes); // the file is not changed
+    }
+
+    // Opening sizes its first allocation from the table's rowids: a book whose IDs are far
+    // apart, or a table without rowids, must still load every row in the table's order.
+    void loadsWhateverTheRowids_data()
+    {
+        QTest::addColumn<QString>("create");
+        QTest::newRow("IDs far apart")
+            << "CREATE TABLE tblMain (ID INTEGER PRIMARY KEY, body TEXT, "
+               "note TEXT, roman TEXT, page INTEGER)";
+        QTest::newRow("without rowid")
+            << "CREATE TABLE tblMain (ID INTEGER PRIMARY KEY, body TEXT, "
+               "note TEXT, roman TEXT, page INTEGER) WITHOUT ROWID";
+    }
+
+    void loadsWhateverTheRowids()
+    {
+        QFETCH(QString, create);
+        const QString path =
+            m_dir.filePath(QStringLiteral("rowids-%1.mdb").arg(QTest::currentDataTag()));
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        const QString sql = create + QStringLiteral("; INSERT INTO tblMain VALUES "
+                                                    "(4000000000, 'last', NULL, 'c', 3), "
+                                                    "(7, 'first', NULL, 'a', 1), "
+                                                    "(900000, 'middle', 'n', 'b', 2)");
+        QCOMPARE(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        auto book = Book::open(path);
+        QVERIFY(book);
+        QCOMPARE(book->rowCount(), 3);
+        QCOMPARE(book->record(0).body, QStringLiteral("first"));
+        QCOMPARE(book->record(1).note, QStringLiteral("n"));
+        QCOMPARE(book->record(2).id, Q_INT64_C(4000000000));
     }
 
     void missingFileIsNotCreated()

@@ -3,6 +3,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 #include <sys/stat.h>
@@ -95,6 +97,7 @@ bool Book::load(BookOpenError* error)
         return false;
     }
     std::vector<BookRecord> records;
+    records.reserve(expectedRows());
     int rc;
     while ((rc = st.step()) == SQLITE_ROW) {
         BookRecord r;
@@ -112,10 +115,28 @@ bool Book::load(BookOpenError* error)
                       QStringLiteral("It cannot be read: ") + st.error()};
         return false;
     }
+    if (records.capacity() > records.size() + records.size() / 4 + 64)
+        records.shrink_to_fit(); // rowids with gaps: the hint was too large
     m_records = std::move(records);
     m_bodyIndex.clear();
     m_dataVersion = dataVersion();
+    // Every record is in memory now: the pages SQLite cached while reading them would only
+    // add to the program's footprint.
+    sqlite3_db_release_memory(m_db);
     return true;
+}
+
+std::size_t Book::expectedRows() const
+{
+    // The span of rowids, read from the ends of the table's b-tree without reading the rows:
+    // for a book numbered 1, 2, 3, ... the number of rows. Only a hint for the first
+    // allocation; no row takes fewer than 8 bytes of the file, and anything unexpected counts
+    // as nothing.
+    sql::Statement st(
+        m_db, "SELECT (SELECT max(rowid) FROM tblMain) - (SELECT min(rowid) FROM tblMain) + 1");
+    if (!st.ok() || st.step() != SQLITE_ROW || st.columnType(0) != SQLITE_INTEGER)
+        return 0;
+    return std::size_t(std::clamp<qint64>(st.columnInt(0), 0, QFileInfo(m_path).size() / 8));
 }
 
 qint64 Book::dataVersion() const
@@ -194,13 +215,10 @@ bool Book::writeNote(int row, const QString& note, QString* error)
 
 const TextIndex& Book::bodyIndex()
 {
-    if (!m_bodyIndex.isBuilt()) {
-        std::vector<QString> bodies;
-        bodies.reserve(m_records.size());
-        for (const BookRecord& r : m_records)
-            bodies.push_back(r.body);
-        m_bodyIndex.build(bodies);
-    }
+    if (!m_bodyIndex.isBuilt())
+        m_bodyIndex.build(m_records.size(), [this](std::size_t row) -> const QString& {
+            return m_records[row].body;
+        });
     return m_bodyIndex;
 }
 
@@ -250,6 +268,11 @@ std::vector<char> Book::evaluate(const Condition& c)
         const bool all = c.kind() == Condition::Kind::AllOf;
         std::vector<char> acc(n, all ? 1 : 0);
         for (const Condition& p : c.parts()) {
+            // Each further term of an AND only needs to look at the rows still in.
+            if (all && p.kind() == Condition::Kind::BodyContains) {
+                bodyIndex().keepMatching(TextIndex::fold(p.value()), acc);
+                continue;
+            }
             const std::vector<char> part = evaluate(p);
             for (std::size_t i = 0; i < n; ++i)
                 acc[i] = all ? (acc[i] & part[i]) : (acc[i] | part[i]);

@@ -71,6 +71,7 @@ private:
     Book() = default;
     bool load(BookOpenError* error);
     qint64 dataVersion() const;
+    std::size_t expectedRows() const;
     bool atomMatches(int row, const Condition& c);
 
     bool stillTheOpenedFile() const;

@@ -16,6 +16,8 @@ class TextIndex
 {
 public:
     void build(const std::vector<QString>& texts);
+    // The same from texts held elsewhere, without copying them into a list first.
+    void build(std::size_t count, const std::function<const QString&(std::size_t)>& textOf);
     void clear();
     bool isBuilt() const { return m_built; }
     int rowCount() const { return int(m_starts.size()) - 1; }
@@ -32,6 +34,9 @@ public:
                      const std::function<bool(int)>& accept) const;
     // One flag per row: whether its text holds the needle.
     std::vector<char> matchAll(const QByteArray& needle) const;
+    // Clears the flag of every flagged row whose text does not hold the needle: row by row
+    // when the flagged rows are a small part of the text, else by one scan of all of it.
+    void keepMatching(const QByteArray& needle, std::vector<char>& flags) const;
 
     std::size_t bytes() const { return m_text.size(); }
 
