@@ -471,20 +471,16 @@ void printSummary(const SummaryReporter& reporter)
                 continue;
             const double m = medianOf(*s);
             const auto [lo, hi] = std::minmax_element(s->seconds.begin(), s->seconds.end());
-            std::string range = "-";
-            if (!s->seconds.empty()) {
-                range = "[";
-                range += duration(*lo);
-                range += " - ";
-                range += duration(*hi);
-                range += "]";
-            }
+            char range[64] = "-";
+            if (!s->seconds.empty())
+                std::snprintf(range, sizeof range, "[%s - %s]", duration(*lo).c_str(),
+                              duration(*hi).c_str());
             const double bm = b ? medianOf(*b) : -1;
             char ratio[16] = "-";
             if (bm > 0)
                 std::snprintf(ratio, sizeof ratio, "x%.2f", m / bm);
             std::printf("%-16s %-10s %12s %25s %12s %8s\n", op, subject->name.c_str(),
-                        duration(m).c_str(), range.c_str(), duration(bm).c_str(), ratio);
+                        duration(m).c_str(), range, duration(bm).c_str(), ratio);
         }
     }
     // Growth from the short-section book to the one four times its size.

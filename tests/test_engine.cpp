@@ -127,6 +127,8 @@ private Q_SLOTS:
         QTest::newRow("whole word padding") << " grace ";
         QTest::newRow("across a line break") << "more.\r\nA line";
         QTest::newRow("not in the book") << "zephyr";
+        QTest::newRow("never across two sections")
+            << (QStringLiteral("word.") + QChar(0) + QStringLiteral("a text"));
     }
 
     void finds()

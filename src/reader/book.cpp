@@ -155,12 +155,8 @@ bool Book::reloadIfChanged()
     if (dataVersion() == m_dataVersion)
         return false;
     // Keep what we have when the file cannot be read again: a refresh must not empty the book.
-    std::vector<BookRecord> kept = m_records;
-    if (!load(nullptr)) {
-        m_records = std::move(kept);
-        return false;
-    }
-    return true;
+    // load() replaces the records only once it has read all of them, so nothing needs copying.
+    return load(nullptr);
 }
 
 bool Book::stillTheOpenedFile() const
