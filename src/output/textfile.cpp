@@ -57,7 +57,9 @@ bool writeFileReplacing(const QString& path, const QByteArray& bytes, QString* e
             *error = file.errorString();
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
+    // Flushed here: QSaveFile's commit does not notice a buffered write that fails when it
+    // flushes (a full disk), and would put an empty or short file in place of the old one.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         if (error)
             *error = file.errorString();
         file.cancelWriting();

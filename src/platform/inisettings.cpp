@@ -137,7 +137,9 @@ bool IniSettings::write(const QString& app, const QList<Entry>& entries) const
     if (!f.open(QIODevice::WriteOnly))
         return false;
     const QByteArray data = serialize(entries);
-    if (f.write(data) != data.size()) {
+    // Flushed here: QSaveFile's commit does not notice a buffered write that fails when it
+    // flushes (a full disk), and would put an empty file in place of the previous settings.
+    if (f.write(data) != data.size() || !f.flush()) {
         f.cancelWriting();
         return false;
     }
