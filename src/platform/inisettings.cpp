@@ -1,8 +1,9 @@
 #include "platform/inisettings.h"
 
+#include "output/textfile.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace tessavel {
@@ -133,17 +134,7 @@ QList<IniSettings::Entry> IniSettings::load(const QString& app) const
 bool IniSettings::write(const QString& app, const QList<Entry>& entries) const
 {
     QDir().mkpath(m_folder);
-    QSaveFile f(filePath(app));
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray data = serialize(entries);
-    // Flushed here: QSaveFile's commit does not notice a buffered write that fails when it
-    // flushes (a full disk), and would put an empty file in place of the previous settings.
-    if (f.write(data) != data.size() || !f.flush()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return writeFileReplacing(filePath(app), serialize(entries));
 }
 
 QString IniSettings::read(const QString& app, const QString& section, const QString& key,
