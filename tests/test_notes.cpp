@@ -370,7 +370,7 @@ private Q_SLOTS:
         QCOMPARE(platform.messages.size(), 2);
     }
 
-    void shutdownNamesEveryNoteThatIsLost()
+    void shutdownKeepsEveryUnsavedNoteInAFile()
     {
         FakePlatform platform;
         const QString path = installBook(platform, readerBook());
@@ -386,15 +386,24 @@ private Q_SLOTS:
         QSignalSpy ended(w.get(), &frmMain::programEnded);
         w->close();
         QCOMPARE(ended.count(), 1);
-        // one more message, naming both, not one per section
+        // one more message, naming both, not one per section, and where their text is kept
         QCOMPARE(platform.messages.size(), 2);
-        QCOMPARE(
-            platform.messages.last().text,
-            QStringLiteral("These notes could not be saved in the book file and are lost when "
-                           "the program ends:\r\n\r\n"
-                           "section 5: Another program is changing the book file at the moment.\r\n"
-                           "section 9: Another program is changing the book file at the moment."));
+        const QString text = platform.messages.last().text;
+        QVERIFY2(text.startsWith(QStringLiteral(
+                     "These notes could not be saved in the book file:\r\n\r\n"
+                     "section 5: Another program is changing the book file at the moment.\r\n"
+                     "section 9: Another program is changing the book file at the moment.\r\n\r\n"
+                     "Their text has been written to ")),
+                 qPrintable(text));
         QCOMPARE(platform.messages.last().title, QStringLiteral("Tessavel"));
+        const QDir folder(platform.localPath(QStringLiteral("c:\\vornik")));
+        const QStringList kept = folder.entryList({QStringLiteral("unsaved-notes-*.txt")});
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(text.contains(folder.filePath(kept.first())));
+        QFile f(folder.filePath(kept.first()));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()),
+                 QStringLiteral("section 5:\r\ntold on the way\r\n\r\nsection 9:\r\ntyped just before closing\r\n\r\n"));
     }
 
     // ---- the note search ----------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "options/displayoptions.h"
 #include "output/export.h"
 #include "platform/drivemap.h"
+#include "output/textfile.h"
 #include "platform/platform.h"
 #include "reader/booklocator.h"
 #include "reader/page.h"
@@ -29,6 +30,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -719,12 +721,24 @@ void frmMain::Form_Unload()
         return;
     m_unloaded = true;
     m_noteTimer->stop();
-    // The last chance for notes that could not be written: one message names all of them.
+    // The last chance for notes that could not be written: they go to a file of their own in
+    // the user's data folder, and one message names all of them.
     if (m_noteBinding && !m_noteBinding->flush(NoteBinding::Report::Quiet)) {
+        const QString folder = m_platform.localPath(QStringLiteral("c:\\vornik"));
+        const QString kept = QDir(folder).filePath(
+            QStringLiteral("unsaved-notes-%1.txt")
+                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+        const bool rescued = QDir().mkpath(folder) &&
+                             writeFileReplacing(kept, m_noteBinding->unsavedNotesText().toUtf8());
+        const QString list = m_noteBinding->unsavedSummary().join(QStringLiteral("\r\n"));
         m_platform.showMessage(
-            QStringLiteral("These notes could not be saved in the book file and are lost when "
-                           "the program ends:\r\n\r\n") +
-                m_noteBinding->unsavedSummary().join(QStringLiteral("\r\n")),
+            rescued ? QStringLiteral("These notes could not be saved in the book file:\r\n\r\n") + list +
+                          QStringLiteral("\r\n\r\nTheir text has been written to %1, so that you "
+                                         "can enter them again.")
+                              .arg(kept)
+                    : QStringLiteral("These notes could not be saved in the book file and are lost "
+                                     "when the program ends:\r\n\r\n") +
+                          list,
             kTitle, MsgIcon::Exclamation);
     }
     SaveSettings(m_state, m_platform.settings());

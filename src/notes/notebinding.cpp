@@ -85,6 +85,14 @@ QStringList NoteBinding::unsavedSummary() const
     return lines;
 }
 
+QString NoteBinding::unsavedNotesText() const
+{
+    QString text;
+    for (const auto& [row, note] : m_unsaved)
+        text += sectionName(row) + QStringLiteral(":\r\n") + note.text + QStringLiteral("\r\n\r\n");
+    return text;
+}
+
 void NoteBinding::validate(RecordSet&)
 {
     // Only a write retries: a walk over the records of a page must not wait on a lock each step.

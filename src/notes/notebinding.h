@@ -44,6 +44,8 @@ public:
     int unsavedCount() const { return int(m_unsaved.size()); }
     // One line per note still not in the file: "section 12: why", in the book's order.
     QStringList unsavedSummary() const;
+    // The notes not yet in the file as a text to keep elsewhere: each section, then its note.
+    QString unsavedNotesText() const;
 
     void validate(RecordSet&) override;
     void reposition(RecordSet&) override;
