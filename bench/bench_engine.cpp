@@ -56,7 +56,7 @@ std::string foldedCopy(const Book& book)
 {
     std::string out;
     for (int r = 0; r < book.rowCount(); ++r) {
-        out += book.record(r).body.toCaseFolded().toStdString();
+        out += book.record(r).body().toCaseFolded().toStdString();
         out.push_back('\0');
     }
     return out;
@@ -342,7 +342,7 @@ void page10Base(benchmark::State& state, Subject* s)
     for (auto _ : state) {
         QString text;
         for (int r = 0; r < kPageSections && r < book.rowCount(); ++r) {
-            text += book.record(r).body;
+            text += book.record(r).body();
             text += QLatin1String("\r\n\r\n");
         }
         benchmark::DoNotOptimize(limitPageText(text));
@@ -380,7 +380,7 @@ void headers500Base(benchmark::State& state, Subject* s)
         for (int r = 0; r < kHeaderEntries && r < book.rowCount(); ++r) {
             const BookRecord& rec = book.record(r);
             entries.push_back(QString::number(rec.page.value_or(0)) + QLatin1Char(' ') +
-                              QStringView(rec.body).trimmed().left(kHeaderChars).toString());
+                              QStringView(rec.body()).trimmed().left(kHeaderChars).toString());
         }
         benchmark::DoNotOptimize(entries);
     }

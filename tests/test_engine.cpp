@@ -75,7 +75,7 @@ std::vector<int> bruteForce(const Book& book, const QString& needle, bool inNote
     std::vector<int> rows;
     for (int r = 0; r < book.rowCount(); ++r) {
         const BookRecord& rec = book.record(r);
-        const QString& text = inNote ? rec.note : rec.body;
+        const QString& text = inNote ? rec.note : rec.body();
         if ((!inNote || !rec.noteIsNull) && text.contains(needle, Qt::CaseInsensitive))
             rows.push_back(r);
     }
@@ -193,6 +193,24 @@ private Q_SLOTS:
         index.build({text, text});
         QCOMPARE(index.bytes(), 2 * std::size_t(expected.size() + 1));
         QVERIFY(index.contains(1, expected));
+        // the same from UTF-8, as the book holds its texts; a lone surrogate has no UTF-8 form,
+        // so the bytes are those of the text as it would be stored
+        const QByteArray utf8 = text.toUtf8();
+        TextIndex fromUtf8;
+        fromUtf8.buildUtf8(2, [&utf8](std::size_t) -> const QByteArray& { return utf8; });
+        const QByteArray stored = QString::fromUtf8(utf8).toCaseFolded().toUtf8();
+        QCOMPARE(fromUtf8.bytes(), 2 * std::size_t(stored.size() + 1));
+        QVERIFY(fromUtf8.contains(1, stored));
+    }
+
+    void foldOfInvalidUtf8IsThatOfItsDecodedText()
+    {
+        const QByteArray bytes("A\xC3\x28" "B\xE2\x82" "Caf\xC3\x89\xFF\xFE" "Z");
+        TextIndex index;
+        index.buildUtf8(1, [&bytes](std::size_t) -> const QByteArray& { return bytes; });
+        const QByteArray expected = QString::fromUtf8(bytes).toCaseFolded().toUtf8();
+        QCOMPARE(index.bytes(), std::size_t(expected.size() + 1));
+        QVERIFY(index.contains(0, expected));
     }
 
     // Finds on a book large enough that a backward find reads it in several blocks, in the
@@ -268,7 +286,7 @@ private Q_SLOTS:
     {
         QFETCH(int, query);
         auto has = [](const BookRecord& r, const char* word) {
-            return r.body.contains(QLatin1String(word), Qt::CaseInsensitive);
+            return r.body().contains(QLatin1String(word), Qt::CaseInsensitive);
         };
         auto body = [](const char* word) { return Condition::bodyContains(QLatin1String(word)); };
         Condition c = Condition::never();
@@ -588,7 +606,7 @@ private Q_SLOTS:
         auto book = Book::open(path);
         QVERIFY(book);
         QCOMPARE(book->rowCount(), 3);
-        QCOMPARE(book->record(0).body, QStringLiteral("first"));
+        QCOMPARE(book->record(0).body(), QStringLiteral("first"));
         QCOMPARE(book->record(1).note, QStringLiteral("n"));
         QCOMPARE(book->record(2).id, Q_INT64_C(4000000000));
     }

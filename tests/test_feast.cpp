@@ -452,8 +452,8 @@ private Q_SLOTS:
         QStringList expected;
         for (int row = 0; row < book->rowCount(); ++row) {
             const BookRecord& r = book->record(row);
-            if (r.body.contains(QStringLiteral("lanternlight"), Qt::CaseInsensitive))
-                expected << oneLine(feastListEntry(r.page ? QVariant(*r.page) : QVariant(), r.body));
+            if (r.body().contains(QStringLiteral("lanternlight"), Qt::CaseInsensitive))
+                expected << oneLine(feastListEntry(r.page ? QVariant(*r.page) : QVariant(), r.body()));
         }
         QCOMPARE(listed, expected);
         QCOMPARE(romans,

@@ -83,7 +83,7 @@ private Q_SLOTS:
         QCOMPARE(page.firstPage, first);
         QCOMPARE(page.lastPage, last);
         QCOMPARE(page.text.count(QStringLiteral("\r\n\r\n")), sectionsShown);
-        QVERIFY(page.text.startsWith(book->record(startRow).body + QStringLiteral("\r\n\r\n")));
+        QVERIFY(page.text.startsWith(book->record(startRow).body() + QStringLiteral("\r\n\r\n")));
         QVERIFY(page.text.endsWith(QStringLiteral("\r\n\r\n")));
         QCOMPARE(rs.currentRow(), startRow); // the first section is current again
     }

@@ -383,12 +383,6 @@ void frmMain::OpenRecordSet()
 {
     m_records.setRecordSource(RecordSource::table());
     m_records.refresh();
-    // The folded copy that finds and queries scan is made once the first page is on the screen,
-    // so that start-up does not wait for it and the first find does not either.
-    QTimer::singleShot(0, this, [this] {
-        if (m_book)
-            m_book->bodyIndex();
-    });
 }
 
 void frmMain::noteSaveFailed(const QString& section, const QString& reason)

@@ -102,7 +102,7 @@ bool Book::load(BookOpenError* error)
     while ((rc = st.step()) == SQLITE_ROW) {
         BookRecord r;
         r.id = st.columnInt(0);
-        r.body = st.columnText(1);
+        r.bodyUtf8 = st.columnBytes(1);
         r.noteIsNull = st.columnType(2) == SQLITE_NULL;
         r.note = st.columnText(2);
         r.roman = st.columnText(3);
@@ -212,9 +212,8 @@ bool Book::writeNote(int row, const QString& note, QString* error)
 const TextIndex& Book::bodyIndex()
 {
     if (!m_bodyIndex.isBuilt())
-        m_bodyIndex.build(m_records.size(), [this](std::size_t row) -> const QString& {
-            return m_records[row].body;
-        });
+        m_bodyIndex.buildUtf8(m_records.size(),
+                              [this](std::size_t row) -> const QByteArray& { return m_records[row].bodyUtf8; });
     return m_bodyIndex;
 }
 

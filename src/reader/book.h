@@ -19,11 +19,14 @@ namespace tessavel {
 struct BookRecord
 {
     qint64 id = 0;
-    QString body;
+    // The section's text as the file holds it, in UTF-8: half the memory of the form shown.
+    QByteArray bodyUtf8;
     QString note;
     bool noteIsNull = true;
     QString roman;
     std::optional<qint64> page;
+
+    QString body() const { return QString::fromUtf8(bodyUtf8); }
 };
 
 struct BookOpenError

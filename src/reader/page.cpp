@@ -21,7 +21,7 @@ ComposedPage composePage(RecordSet& records, int sections)
     page.firstPage = fieldText(records.field(u"page"));
     QString text;
     for (int i = 0; i < sections && records.hasCurrent(); ++i) {
-        text += records.current()->body;
+        text += records.current()->body();
         text += kCrLf2;
         records.moveNext();
         if (records.eof()) {

@@ -98,7 +98,7 @@ QVariant RecordSet::field(QStringView name) const
     if (name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
         return r->id;
     if (name.compare(QLatin1String("body"), Qt::CaseInsensitive) == 0)
-        return r->body;
+        return r->body();
     if (name.compare(QLatin1String("note"), Qt::CaseInsensitive) == 0)
         return r->noteIsNull ? QVariant() : QVariant(r->note);
     if (name.compare(QLatin1String("roman"), Qt::CaseInsensitive) == 0)

@@ -49,6 +49,13 @@ QString Statement::columnText(int col) const
     return p ? QString::fromUtf8(p, n) : QString();
 }
 
+QByteArray Statement::columnBytes(int col) const
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
+    const int n = sqlite3_column_bytes(m_stmt, col);
+    return p ? QByteArray(p, n) : QByteArray();
+}
+
 QString lastError(sqlite3* db)
 {
     return QString::fromUtf8(sqlite3_errmsg(db));

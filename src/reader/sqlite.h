@@ -31,6 +31,7 @@ public:
     qint64 columnInt(int col) const { return sqlite3_column_int64(m_stmt, col); }
     double columnDouble(int col) const { return sqlite3_column_double(m_stmt, col); }
     QString columnText(int col) const;
+    QByteArray columnBytes(int col) const;
 
 private:
     sqlite3* m_db;

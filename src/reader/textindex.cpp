@@ -88,6 +88,50 @@ template <typename Out> void appendFolded(Out& out, QStringView text)
     out.resize(Size(w));
 }
 
+// The same for a text held in UTF-8: ASCII bytes are lowercased as they are, and every run of
+// other bytes is decoded and folded by Qt. A multi-byte sequence holds no ASCII byte, so a run
+// never splits one, and the result is that of folding the decoded text whole.
+void appendFoldedUtf8(std::string& out, const QByteArray& text)
+{
+    const char* p = text.constData();
+    const auto n = std::size_t(text.size());
+    std::size_t w = out.size();
+    out.resize(w + n); // room for the text when all of it is ASCII
+    std::size_t i = 0;
+    while (i < n) {
+#ifdef __SSE2__
+        // Sixteen bytes at a time while all of them are ASCII.
+        while (i + 16 <= n) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            if (_mm_movemask_epi8(v) != 0)
+                break;
+            const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)),
+                                                _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
+            v = _mm_add_epi8(v, _mm_and_si128(upper, _mm_set1_epi8(32)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + w), v);
+            i += 16;
+            w += 16;
+        }
+#endif
+        while (i < n && static_cast<unsigned char>(p[i]) < 0x80) {
+            const char c = p[i++];
+            out[w++] = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+        }
+        std::size_t j = i;
+        while (j < n && static_cast<unsigned char>(p[j]) >= 0x80)
+            ++j;
+        if (j > i) {
+            const QByteArray f = QString::fromUtf8(p + i, qsizetype(j - i)).toCaseFolded().toUtf8();
+            out.resize(w);
+            out.append(f.constData(), std::size_t(f.size()));
+            w = out.size();
+            out.resize(w + (n - j));
+            i = j;
+        }
+    }
+    out.resize(w);
+}
+
 } // namespace
 
 QByteArray TextIndex::fold(const QString& text)
@@ -100,10 +144,29 @@ QByteArray TextIndex::fold(const QString& text)
 
 void TextIndex::build(const std::vector<QString>& texts)
 {
-    build(texts.size(), [&texts](std::size_t i) -> const QString& { return texts[i]; });
+    std::size_t total = 0;
+    for (const QString& t : texts)
+        total += std::size_t(t.size()) + 1;
+    build(texts.size(), [&texts](std::size_t i) { return texts[i]; }, total);
 }
 
-void TextIndex::build(std::size_t count, const std::function<const QString&(std::size_t)>& textOf)
+void TextIndex::build(std::size_t count, const std::function<QString(std::size_t)>& textOf,
+                      std::size_t bytesHint)
+{
+    m_text.clear();
+    m_starts.clear();
+    m_starts.reserve(count + 1);
+    m_text.reserve(bytesHint + bytesHint / 8);
+    for (std::size_t i = 0; i < count; ++i) {
+        m_starts.push_back(std::uint32_t(m_text.size()));
+        appendFolded(m_text, textOf(i));
+        m_text.push_back('\0');
+    }
+    m_starts.push_back(std::uint32_t(m_text.size()));
+    m_built = true;
+}
+
+void TextIndex::buildUtf8(std::size_t count, const std::function<const QByteArray&(std::size_t)>& textOf)
 {
     m_text.clear();
     m_starts.clear();
@@ -114,7 +177,7 @@ void TextIndex::build(std::size_t count, const std::function<const QString&(std:
     m_text.reserve(total + total / 8);
     for (std::size_t i = 0; i < count; ++i) {
         m_starts.push_back(std::uint32_t(m_text.size()));
-        appendFolded(m_text, textOf(i));
+        appendFoldedUtf8(m_text, textOf(i));
         m_text.push_back('\0');
     }
     m_starts.push_back(std::uint32_t(m_text.size()));

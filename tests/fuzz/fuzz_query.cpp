@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<int> expected;
     for (int r = 0; r < book->rowCount(); ++r) {
-        const QString& body = book->record(r).body;
+        const QString body = book->record(r).body();
         bool any = false;
         for (const auto& g : groups) {
             bool all = true;
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         forward.push_back(all.currentRow());
     std::vector<int> scan;
     for (int r = 0; r < book->rowCount(); ++r)
-        if (book->record(r).body.contains(terms[0], Qt::CaseInsensitive))
+        if (book->record(r).body().contains(terms[0], Qt::CaseInsensitive))
             scan.push_back(r);
     if (forward != scan)
         std::abort();
