@@ -247,11 +247,6 @@ bool Book::atomMatches(int row, const Condition& c)
     return false;
 }
 
-bool Book::matches(int row, const Condition& condition)
-{
-    return row >= 0 && row < rowCount() && atomMatches(row, condition);
-}
-
 std::vector<char> Book::evaluate(const Condition& c)
 {
     const std::size_t n = m_records.size();

@@ -61,7 +61,6 @@ public:
 
     // Which rows a condition holds for, one flag per row.
     std::vector<char> evaluate(const Condition& condition);
-    bool matches(int row, const Condition& condition);
     // The first (forward) or last (backward) row in [from, to) for which the condition holds
     // and that accept() takes; -1 when there is none.
     int find(const Condition& condition, int from, int to, bool forward,

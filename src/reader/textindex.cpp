@@ -144,22 +144,16 @@ QByteArray TextIndex::fold(const QString& text)
 
 void TextIndex::build(const std::vector<QString>& texts)
 {
+    m_text.clear();
+    m_starts.clear();
+    m_starts.reserve(texts.size() + 1);
     std::size_t total = 0;
     for (const QString& t : texts)
         total += std::size_t(t.size()) + 1;
-    build(texts.size(), [&texts](std::size_t i) { return texts[i]; }, total);
-}
-
-void TextIndex::build(std::size_t count, const std::function<QString(std::size_t)>& textOf,
-                      std::size_t bytesHint)
-{
-    m_text.clear();
-    m_starts.clear();
-    m_starts.reserve(count + 1);
-    m_text.reserve(bytesHint + bytesHint / 8);
-    for (std::size_t i = 0; i < count; ++i) {
+    m_text.reserve(total + total / 8);
+    for (const QString& t : texts) {
         m_starts.push_back(std::uint32_t(m_text.size()));
-        appendFolded(m_text, textOf(i));
+        appendFolded(m_text, t);
         m_text.push_back('\0');
     }
     m_starts.push_back(std::uint32_t(m_text.size()));

@@ -16,10 +16,6 @@ class TextIndex
 {
 public:
     void build(const std::vector<QString>& texts);
-    // The same from texts held elsewhere, without copying them into a list first; each text is
-    // asked for once. `bytesHint` is about the size of all texts in UTF-8, to reserve for.
-    void build(std::size_t count, const std::function<QString(std::size_t)>& textOf,
-               std::size_t bytesHint = 0);
     // The same from texts held in UTF-8, folded without decoding their ASCII parts.
     void buildUtf8(std::size_t count, const std::function<const QByteArray&(std::size_t)>& textOf);
     void clear();
