@@ -28,7 +28,7 @@ goto_page() {
 click_note_box() {
     local height
     height=$(xdotool getwindowgeometry "$WID" | sed -nE 's/.*Geometry: [0-9]+x([0-9]+).*/\1/p')
-    xdotool mousemove --sync 300 $((height - 108)) click 1
+    xdotool mousemove --sync --window "$WID" 300 $((height - 108)) click 1
     sleep 0.3
 }
 

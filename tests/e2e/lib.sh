@@ -1,6 +1,8 @@
-# Shared steps of the end-to-end tests. Each test runs under its own X display (xvfb-run -a),
-# with a home folder of its own, a copy of the shipped book in a fresh working folder, and
-# the artefacts (screenshots) in the folder given as third argument.
+# Shared steps of the end-to-end tests. Each test runs under its own X display (xvfb-run -a)
+# with a window manager (openbox, as on a desktop: frames, activation, focus returning to the
+# main window), a home folder of its own, a copy of the shipped book in a fresh working folder,
+# and the artefacts (screenshots) in the folder given as third argument. E2E_NO_WM=1 runs
+# without the window manager.
 set -euo pipefail
 
 APP=$(readlink -f "$1")
@@ -15,6 +17,22 @@ export XDG_DATA_HOME=$HOME/.local/share
 mkdir -p "$HOME" "$WORK/run"
 cp "$BOOK" "$WORK/run/vornik.mdb"
 APP_PID=
+WM_PID=
+
+# The window manager, started once per test before the program; stopped by cleanup.
+start_wm() {
+    [ "${E2E_NO_WM:-0}" = 1 ] && return 0
+    command -v openbox >/dev/null || { echo "openbox is not installed" >&2; exit 1; }
+    openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+    WM_PID=$!
+    # Ready once it owns the screen's window-manager selection.
+    for _ in $(seq 1 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    echo "openbox did not start" >&2
+    exit 1
+}
 
 fail() {
     echo "FAIL: $*" >&2
@@ -23,6 +41,7 @@ fail() {
 }
 
 start_app() {
+    [ -n "$WM_PID" ] || start_wm
     (cd "$WORK/run" && exec "$APP") >"$WORK/app.log" 2>&1 &
     APP_PID=$!
     local found
@@ -82,6 +101,7 @@ quit_app() {
 
 cleanup() {
     [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
+    [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
     rm -rf "$WORK"
 }
 trap cleanup EXIT
