@@ -217,24 +217,36 @@ private Q_SLOTS:
     void zoomKeys_data()
     {
         QTest::addColumn<QString>("focus");
-        QTest::addColumn<QList<int>>("keys"); // Qt::Key values, each with Ctrl
+        QTest::addColumn<QList<int>>("keys");            // Qt::Key values, each with Ctrl
+        QTest::addColumn<Qt::KeyboardModifiers>("more"); // held with Ctrl
         QTest::addColumn<int>("size");
         const QList<int> threeUpOneDown{Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Minus};
-        QTest::newRow("Ctrl+plus in the page") << "txtMain" << QList<int>{Qt::Key_Plus} << 13;
-        QTest::newRow("Ctrl+= in the note") << "txtNote" << QList<int>{Qt::Key_Equal} << 13;
+        QTest::newRow("Ctrl+plus in the page")
+            << "txtMain" << QList<int>{Qt::Key_Plus} << Qt::KeyboardModifiers() << 13;
+        QTest::newRow("Ctrl+= in the note")
+            << "txtNote" << QList<int>{Qt::Key_Equal} << Qt::KeyboardModifiers() << 13;
         QTest::newRow("Ctrl+minus in the search box")
-            << "txtFind" << QList<int>{Qt::Key_Minus} << 11;
-        QTest::newRow("three up, one down") << "txtNote" << threeUpOneDown << 14;
+            << "txtFind" << QList<int>{Qt::Key_Minus} << Qt::KeyboardModifiers() << 11;
+        QTest::newRow("three up, one down")
+            << "txtNote" << threeUpOneDown << Qt::KeyboardModifiers() << 14;
         QTest::newRow("Ctrl+0 goes back to 12")
-            << "txtMain" << QList<int>{Qt::Key_Plus, Qt::Key_Plus, Qt::Key_0} << 12;
+            << "txtMain" << QList<int>{Qt::Key_Plus, Qt::Key_Plus, Qt::Key_0}
+            << Qt::KeyboardModifiers() << 12;
         QTest::newRow("from the section list")
-            << "cmbGoto" << QList<int>{Qt::Key_Minus, Qt::Key_Minus} << 10;
+            << "cmbGoto" << QList<int>{Qt::Key_Minus, Qt::Key_Minus} << Qt::KeyboardModifiers()
+            << 10;
+        QTest::newRow("plus and minus of the keypad")
+            << "txtMain" << QList<int>{Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Minus}
+            << Qt::KeyboardModifiers(Qt::KeypadModifier) << 13;
+        QTest::newRow("plus typed with Shift") << "txtNote" << QList<int>{Qt::Key_Plus}
+                                               << Qt::KeyboardModifiers(Qt::ShiftModifier) << 13;
     }
 
     void zoomKeys()
     {
         QFETCH(QString, focus);
         QFETCH(QList<int>, keys);
+        QFETCH(Qt::KeyboardModifiers, more);
         QFETCH(int, size);
         FakePlatform platform;
         installBook(platform, readerBook());
@@ -249,7 +261,7 @@ private Q_SLOTS:
         const QString page = w->txtMain->text();
         w->txtMain->setText(QStringLiteral("typed over")); // the page is composed again
         for (const int k : keys)
-            QTest::keyClick(w->windowHandle(), Qt::Key(k), Qt::ControlModifier);
+            QTest::keyClick(w->windowHandle(), Qt::Key(k), Qt::ControlModifier | more);
         QCOMPARE(int(state.gSettings.FontSize), size);
         QCOMPARE(w->txtMain->font().pointSize(), size);
         QCOMPARE(w->txtNote->font().pointSize(), size);
