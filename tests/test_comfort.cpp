@@ -489,6 +489,14 @@ private Q_SLOTS:
         QCOMPARE(f.background().color(), colorFromValue(colours.back));
         QCOMPARE(f.foreground().color(), colorFromValue(colours.text));
 
+        // A new page background chosen: the marks take the colour that stands out from it.
+        state.gSettings.BackColor = rgb(255, 236, 110);
+        w->ApplyDisplayFont();
+        QCOMPARE(w->txtMain->extraSelections().size(), 3);
+        QCOMPARE(w->txtMain->extraSelections().first().format.background().color(),
+                 colorFromValue(markColorsFor(rgb(255, 236, 110)).back));
+        QVERIFY(markColorsFor(rgb(255, 236, 110)).back != colours.back);
+
         w->txtFind->setText(QStringLiteral("aa")); // "aaaa": three overlapping marks
         QCOMPARE(w->txtMain->extraSelections().size(), 3);
         check(QStringLiteral("aa"));
