@@ -30,6 +30,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -633,6 +634,7 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < keys.size(); ++i) {
             const quint64 before = w->records().repositionCount();
             const QString title = w->windowTitle();
+            QSignalSpy composed(w->txtMain, &QPlainTextEdit::textChanged);
             if (keys[i] == 0)
                 w->datMain->click(DataControl::Arrow::Last);
             else
@@ -640,6 +642,8 @@ private Q_SLOTS:
             QCOMPARE(sectionShown(*w), sections[i]);
             if (title == w->windowTitle() && keys[i] != 0) // nothing to move: nothing moved
                 QCOMPARE(w->records().repositionCount(), before);
+            else if (keys[i] != 0) // one page composed (emptied, then filled), not one per step
+                QCOMPARE(composed.count(), 2);
         }
         QCOMPARE(w->records().field(u"roman").toString(), QString::number(sections.last()));
         QVERIFY(platform.messages.isEmpty());
