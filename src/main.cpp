@@ -1,6 +1,7 @@
 // StartUp: read the settings, show the splash window, load and show the main window.
 
 #include "app/settings.h"
+#include "forms/appearance.h"
 #include "forms/frmMain.h"
 #include "forms/frmSplash.h"
 #include "platform/qtplatform.h"
@@ -12,6 +13,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vornik"));
+    // One light look on every desktop, dark ones included; the page keeps the user's colours.
+    tessavel::useProgramLook();
     // The windows are laid out in twips for a small sans-serif face; the page and note boxes
     // take the user's own font.
     QFont ui(QStringLiteral("Arial"));

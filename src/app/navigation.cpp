@@ -1,5 +1,6 @@
 #include "app/navigation.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace tessavel {
@@ -41,6 +42,19 @@ void seekPage(RecordSet& records, AppState& state, qint64 page)
 WindowPlacement mainWindowPlacement(int screenWidth, int screenHeight)
 {
     return {0, 0, int(screenWidth * 0.98), int(screenHeight * 0.95)};
+}
+
+} // namespace tessavel
+
+namespace tessavel {
+
+int pageStepPosition(int position, int count, int perPage, bool forward)
+{
+    if (count <= 0 || position < 0 || position >= count || perPage < 1)
+        return -1;
+    if (forward)
+        return position + perPage <= count - 1 ? position + perPage : -1;
+    return position > 0 ? std::max(0, position - perPage) : -1;
 }
 
 } // namespace tessavel

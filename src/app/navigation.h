@@ -23,3 +23,13 @@ struct WindowPlacement
 WindowPlacement mainWindowPlacement(int screenWidth, int screenHeight);
 
 } // namespace tessavel
+
+namespace tessavel {
+
+// Where Ctrl+PageDown (forward) or Ctrl+PageUp leads: the record-set position a whole page of
+// `perPage` sections away, so that pages follow one another without overlap; backwards no
+// further than the first record. -1 when the page already shows the end of the record set in
+// that direction (nothing to move).
+int pageStepPosition(int position, int count, int perPage, bool forward);
+
+} // namespace tessavel

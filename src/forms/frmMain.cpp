@@ -16,9 +16,12 @@
 #include "forms/frmAddBookMark.h"
 #include "forms/frmBookMark.h"
 #include "forms/frmNoteSearch.h"
+#include "forms/frmHelp.h"
 #include "notes/bookmarks.h"
 #include "notes/notebinding.h"
 #include "options/displayoptions.h"
+#include "options/markcolors.h"
+#include "options/zoom.h"
 #include "output/export.h"
 #include "platform/drivemap.h"
 #include "output/textfile.h"
@@ -26,7 +29,9 @@
 #include "reader/booklocator.h"
 #include "reader/page.h"
 #include "search/find.h"
+#include "search/pagemarks.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -37,12 +42,16 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace tessavel {
 
@@ -233,6 +242,7 @@ void frmMain::initConnections()
     initOutput();
     initOptions();
     initFeast();
+    initComfort();
     for (int i = 0; i < 5; ++i)
         connect(mnuFile[std::size_t(i)], &QAction::triggered, this, [this, i] { mnuFile_Click(i); });
     for (int i = 0; i < 6; ++i)
@@ -1115,6 +1125,201 @@ void frmMain::ShowFeast()
 frmFeast* frmMain::feastWizard() const
 {
     return m_feast.data();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading comfort: zoom, the search box from anywhere, whole pages, the marks on the page and
+// the help window
+
+namespace {
+
+// The comfort keys act wherever the focus is in the main window, also inside an editor that
+// would keep a Ctrl key for itself; Ctrl+wheel over the page or note box zooms instead of
+// scrolling.
+class ComfortEvents final : public QObject
+{
+public:
+    explicit ComfortEvents(frmMain& main) : QObject(&main), m_main(main) {}
+
+    static bool isComfortKey(const QKeyEvent& e)
+    {
+        Qt::KeyboardModifiers mods = e.modifiers() & ~Qt::KeypadModifier;
+        if (e.key() == Qt::Key_Plus)
+            mods &= ~Qt::ShiftModifier; // plus is a shifted key on many keyboards
+        if (mods != Qt::ControlModifier)
+            return false;
+        switch (e.key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+        case Qt::Key_Minus:
+        case Qt::Key_0:
+        case Qt::Key_F:
+        case Qt::Key_PageDown:
+        case Qt::Key_PageUp:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride) {
+            auto* e = static_cast<QKeyEvent*>(event);
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (w && w->window() == &m_main && isComfortKey(*e)) {
+                e->ignore();
+                return true;
+            }
+        } else if (event->type() == QEvent::Wheel) {
+            auto* e = static_cast<QWheelEvent*>(event);
+            if (e->modifiers() & Qt::ControlModifier) {
+                m_main.WheelZoom(e->angleDelta().y());
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    frmMain& m_main;
+};
+
+} // namespace
+
+void frmMain::initComfort()
+{
+    auto windowAction = [this](const char* name, const QList<QKeySequence>& keys) {
+        auto* a = new QAction(this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+        return a;
+    };
+    actZoomIn = windowAction("actZoomIn", {QKeySequence(Qt::CTRL | Qt::Key_Plus),
+                                           QKeySequence(Qt::CTRL | Qt::Key_Equal),
+                                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus)});
+    actZoomOut = windowAction("actZoomOut", {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+    actZoomReset = windowAction("actZoomReset", {QKeySequence(Qt::CTRL | Qt::Key_0)});
+    actFindBox = windowAction("actFindBox", {QKeySequence(Qt::CTRL | Qt::Key_F)});
+    actNextPage = windowAction("actNextPage", {QKeySequence(Qt::CTRL | Qt::Key_PageDown)});
+    actPrevPage = windowAction("actPrevPage", {QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
+    connect(actZoomIn, &QAction::triggered, this, [this] { Zoom(ZoomStep::In); });
+    connect(actZoomOut, &QAction::triggered, this, [this] { Zoom(ZoomStep::Out); });
+    connect(actZoomReset, &QAction::triggered, this, [this] { Zoom(ZoomStep::Reset); });
+    connect(actFindBox, &QAction::triggered, this, [this] { FocusSearchBox(); });
+    connect(actNextPage, &QAction::triggered, this, [this] { MoveWholePage(true); });
+    connect(actPrevPage, &QAction::triggered, this, [this] { MoveWholePage(false); });
+
+    // The Help menu's free first places: the help itself, then a separator.
+    QMenu* help = mnuMain[5];
+    mnuHelp[0] = new QAction(QStringLiteral("&Contents"), help);
+    mnuHelp[0]->setObjectName(QStringLiteral("mnuHelp(0)"));
+    mnuHelp[0]->setShortcut(QKeySequence(Qt::Key_F1));
+    mnuHelp[0]->setShortcutContext(Qt::WindowShortcut);
+    help->insertAction(mnuHelp[2], mnuHelp[0]);
+    mnuHelp[1] = help->insertSeparator(mnuHelp[2]);
+    mnuHelp[1]->setObjectName(QStringLiteral("mnuHelp(1)"));
+    connect(mnuHelp[0], &QAction::triggered, this, [this] { ShowHelp(); });
+
+    auto* events = new ComfortEvents(*this);
+    qApp->installEventFilter(events);
+    for (TextBox* box : {txtMain, txtNote}) {
+        box->viewport()->installEventFilter(events);
+        box->verticalScrollBar()->installEventFilter(events);
+    }
+    connect(txtFind, &QLineEdit::textChanged, this, [this] { UpdatePageMarks(); });
+    connect(txtMain, &QPlainTextEdit::textChanged, this, [this] { UpdatePageMarks(); });
+}
+
+void frmMain::Zoom(ZoomStep step)
+{
+    applyZoom(zoomedFontSize(m_state.gSettings.FontSize, step));
+}
+
+void frmMain::WheelZoom(int angleDelta)
+{
+    qint16 size = m_state.gSettings.FontSize;
+    for (int steps = takeWheelSteps(m_wheelPending, angleDelta); steps != 0;
+         steps += steps > 0 ? -1 : 1)
+        size = zoomedFontSize(size, steps > 0 ? ZoomStep::In : ZoomStep::Out);
+    applyZoom(size);
+}
+
+void frmMain::applyZoom(qint16 size)
+{
+    if (size == m_state.gSettings.FontSize)
+        return; // at a limit: nothing to recompose
+    // The Font Size menu's path; its check marks stay as they are, as after the Options dialog.
+    m_state.gSettings.FontSize = size;
+    // Zooming while writing a note or a search text leaves the focus there.
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    ApplyDisplayFont();
+    if (focus && focus->window() == this)
+        focus->setFocus(Qt::OtherFocusReason);
+}
+
+void frmMain::FocusSearchBox()
+{
+    txtFind->setFocus(Qt::ShortcutFocusReason);
+    txtFind->selectAll();
+}
+
+void frmMain::MoveWholePage(bool forward)
+{
+    const int from = m_records.position();
+    const int to = pageStepPosition(from, m_records.recordCount(),
+                                    m_state.gSettings.ParagraphsPerPage, forward);
+    if (to < 0)
+        return;
+    // The steps before the last are not shown: one page appears, the one the move ends on.
+    const int steps = std::abs(to - from);
+    m_state.gBuildingIndex = true;
+    for (int i = 1; i < steps; ++i)
+        forward ? m_records.moveNext() : m_records.movePrevious();
+    m_state.gBuildingIndex = false;
+    forward ? m_records.moveNext() : m_records.movePrevious();
+}
+
+void frmMain::UpdatePageMarks()
+{
+    const QString page = txtMain->text();
+    const QString find = txtFind->text();
+    QList<QTextEdit::ExtraSelection> marks;
+    const QList<qsizetype> starts = occurrenceStarts(page, find);
+    if (!starts.isEmpty()) {
+        // Both colours of a mark are set: the user's text colour may not read on it.
+        const MarkColors colours = markColorsFor(m_state.gSettings.BackColor);
+        QTextCharFormat format;
+        format.setBackground(colorFromValue(colours.back));
+        format.setForeground(colorFromValue(colours.text));
+        marks.reserve(starts.size());
+        for (const DocumentRange& r : documentRanges(page, starts, find.size())) {
+            QTextEdit::ExtraSelection mark;
+            mark.cursor = QTextCursor(txtMain->document());
+            mark.cursor.setPosition(int(r.start));
+            mark.cursor.setPosition(int(r.start + r.length), QTextCursor::KeepAnchor);
+            mark.format = format;
+            marks.append(mark);
+        }
+    }
+    txtMain->setExtraSelections(marks);
+}
+
+void frmMain::ShowHelp()
+{
+    if (!m_help)
+        m_help = new frmHelp(this);
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
+}
+
+frmHelp* frmMain::helpWindow() const
+{
+    return m_help.data();
 }
 
 } // namespace tessavel

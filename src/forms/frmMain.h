@@ -37,6 +37,8 @@ class frmQuery;
 class frmAddBookMark;
 class frmBookMark;
 class frmNoteSearch;
+class frmHelp;
+enum class ZoomStep;
 
 // The main window: the page, the note, the four frames along the bottom and the menus.
 class frmMain final : public QMainWindow, public RecordSetListener
@@ -105,6 +107,22 @@ public:
     void ShowFeast();
     frmFeast* feastWizard() const;
 
+    // Reading comfort: zoom, the search box from anywhere, whole pages, the marks on the page
+    // and the help window
+    void Zoom(ZoomStep step);
+    void WheelZoom(int angleDelta);
+    void FocusSearchBox();
+    void MoveWholePage(bool forward);
+    void UpdatePageMarks();
+    void ShowHelp();
+    frmHelp* helpWindow() const;
+    QAction* actZoomIn = nullptr;    // Ctrl+plus and Ctrl+=
+    QAction* actZoomOut = nullptr;   // Ctrl+minus
+    QAction* actZoomReset = nullptr; // Ctrl+0
+    QAction* actFindBox = nullptr;   // Ctrl+F
+    QAction* actNextPage = nullptr;  // Ctrl+PageDown
+    QAction* actPrevPage = nullptr;  // Ctrl+PageUp
+
     AppState& state() { return m_state; }
     Platform& platform() { return m_platform; }
     RecordSet& records() { return m_records; }
@@ -138,7 +156,7 @@ public:
     std::array<QAction*, 6> mnuView{};
     std::array<QAction*, 7> mnuTools{};        // index 0 unused
     std::array<QAction*, 12> mnuBookMark{};
-    std::array<QAction*, 5> mnuHelp{};         // indices 0 and 1 unused
+    std::array<QAction*, 5> mnuHelp{};
     std::array<QAction*, 11> mnuPara{};        // index 0 unused
     std::array<QAction*, 5> mnuFont{};
 
@@ -164,6 +182,8 @@ private:
     void initOutput();
     void initOptions();
     void initFeast();
+    void initComfort();
+    void applyZoom(qint16 size);
     void applyLayout();
     void cmdBar_MouseMove(Qt::MouseButtons buttons, int yTwips);
     void cmdBar_MouseUp(Qt::MouseButton button, Qt::MouseButtons buttons);
@@ -192,6 +212,9 @@ private:
     QPointer<frmNoteSearch> m_noteSearch;
     QPointer<frmAddBookMark> m_addBookmark;
     QPointer<frmBookMark> m_bookmarks;
+    // Reading comfort
+    QPointer<frmHelp> m_help;
+    int m_wheelPending = 0;
 };
 
 } // namespace tessavel
