@@ -39,6 +39,10 @@ void loadSettings(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(loadSettings)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(loadSettings)
+    ->RangeMultiplier(10)
+    ->Range(100, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 BENCHMARK_MAIN();

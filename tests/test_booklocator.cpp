@@ -99,7 +99,8 @@ private Q_SLOTS:
 
     void lockHeldOnAsksTheUser_data()
     {
-        QTest::addColumn<int>("questions"); // the one after which the other program lets go; 0: never
+        QTest::addColumn<int>(
+            "questions"); // the one after which the other program lets go; 0: never
         QTest::addColumn<bool>("opened");
         QTest::newRow("released after the first question") << 1 << true;
         QTest::newRow("released after the second question") << 2 << true;
@@ -125,8 +126,9 @@ private Q_SLOTS:
         QCOMPARE(platform.messages.size(), questions == 0 ? 1 : questions);
         for (const ShownMessage& m : platform.messages) {
             QCOMPARE(m.buttons, MsgButtons::YesNo);
-            QVERIFY2(m.text.startsWith(QStringLiteral("Another program is using the book file ") + path),
-                     qPrintable(m.text));
+            QVERIFY2(
+                m.text.startsWith(QStringLiteral("Another program is using the book file ") + path),
+                qPrintable(m.text));
             QVERIFY2(!m.text.contains(QStringLiteral("Replace")), qPrintable(m.text));
         }
         lock.release();
@@ -141,7 +143,8 @@ private Q_SLOTS:
         QTest::newRow("not a database") << QByteArray(4096, 'x') << false;
         QTest::newRow("not a database, read-only") << QByteArray(4096, 'x') << true;
         QTest::newRow("no table tblMain, read-only")
-            << QByteArray::fromHex("53514c69746520666f726d6174203300") + QByteArray(4080, '\0') << true;
+            << QByteArray::fromHex("53514c69746520666f726d6174203300") + QByteArray(4080, '\0')
+            << true;
     }
 
     void unusableBookGivesOneMessage()
@@ -162,7 +165,8 @@ private Q_SLOTS:
         auto w = openMainWindow(state, platform);
         QVERIFY(!w);
         QCOMPARE(platform.messages.size(), 1);
-        QVERIFY2(platform.lastMessage().contains(QStringLiteral("cannot be used")), qPrintable(platform.lastMessage()));
+        QVERIFY2(platform.lastMessage().contains(QStringLiteral("cannot be used")),
+                 qPrintable(platform.lastMessage()));
         QCOMPARE(platform.messages.first().icon, MsgIcon::Critical);
         // and no copy of a broken book is left in the user's folder
         if (readOnly)
@@ -189,7 +193,9 @@ private Q_SLOTS:
         ::umask(before);
         QVERIFY(found.book);
         QCOMPARE(found.program, QStringLiteral("c:\\vornik\\vornik.mdb"));
-        struct stat st {};
+        struct stat st
+        {
+        };
         QCOMPARE(::stat(QFile::encodeName(found.local).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0666 & ~mask);
         QCOMPARE(QDir(QFileInfo(found.local).path()).entryList(QDir::Files | QDir::Hidden),
@@ -210,7 +216,8 @@ private Q_SLOTS:
         QVERIFY(found.book);
         QCOMPARE(found.program, QStringLiteral("d:\\vornik\\vornik.mdb"));
         QCOMPARE(platform.messages.size(), 1);
-        QVERIFY(platform.lastMessage().contains(QStringLiteral("notes you write will not be saved")));
+        QVERIFY(
+            platform.lastMessage().contains(QStringLiteral("notes you write will not be saved")));
     }
 };
 

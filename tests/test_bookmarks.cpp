@@ -360,7 +360,8 @@ private Q_SLOTS:
             QCOMPARE(stored(QStringLiteral("BookMarkText0")), QStringLiteral("three"));
             QCOMPARE(stored(QStringLiteral("BookMarkID1")), QStringLiteral("-1"));
         } else {
-            QCOMPARE(visibleMenu(*w), QStringList({QStringLiteral("2 odd"), QStringLiteral("3 three")}));
+            QCOMPARE(visibleMenu(*w),
+                     QStringList({QStringLiteral("2 odd"), QStringLiteral("3 three")}));
             QCOMPARE(state.gBookmarkID[0].toString(), key);
             QCOMPARE(stored(QStringLiteral("BookMarkText0")), QStringLiteral("odd"));
             QCOMPARE(stored(QStringLiteral("BookMarkID0")), key);

@@ -815,7 +815,8 @@ private Q_SLOTS:
         QCOMPARE(fx.platform.messages.size(), 1);
         if (link) {
             QVERIFY(fx.platform.lastMessage().startsWith(
-                QStringLiteral("The Feast writings could not be saved as ") + path + QLatin1Char('.')));
+                QStringLiteral("The Feast writings could not be saved as ") + path +
+                QLatin1Char('.')));
             QCOMPARE(readAll(victim), QByteArray("keep"));
             QVERIFY(QFileInfo(path).isSymLink());
             return;
@@ -823,7 +824,8 @@ private Q_SLOTS:
         QVERIFY(fx.platform.lastMessage().endsWith(QStringLiteral("\r\n\r\n") + path +
                                                    QStringLiteral(" to edit it.")));
         QCOMPARE(readAll(path), toWindows1252(feastDocument(fx.state.gFeastWritings)));
-        QCOMPARE(c.entryList(QDir::Files | QDir::Hidden), QStringList{name}); // nothing else written
+        QCOMPARE(c.entryList(QDir::Files | QDir::Hidden),
+                 QStringList{name}); // nothing else written
         QVERIFY(QDir(c.filePath(QStringLiteral("a"))).isEmpty());
     }
 

@@ -350,17 +350,22 @@ private Q_SLOTS:
         } else {
             QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0666), 0);
         }
-        const QStringList before = QDir(shared.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        const QStringList before =
+            QDir(shared.path())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         platform.saveFileNames.push_back(name);
         w->mnuFile[2]->trigger();
         QCOMPARE(platform.messages.size(), 1);
         const ShownMessage& m = platform.messages.first();
         QCOMPARE(m.icon, MsgIcon::Exclamation);
         QCOMPARE(m.buttons, MsgButtons::Ok);
-        QVERIFY2(m.text.startsWith(QStringLiteral("The page could not be saved as ") + name + QLatin1Char('.')),
+        QVERIFY2(m.text.startsWith(QStringLiteral("The page could not be saved as ") + name +
+                                   QLatin1Char('.')),
                  qPrintable(m.text));
-        QCOMPARE(QDir(shared.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
-                 before);
+        QCOMPARE(
+            QDir(shared.path())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+            before);
         const QFileInfo after(name);
         if (planted == QLatin1String("fifo")) {
             QVERIFY(!after.isFile() && !after.isSymLink());
@@ -381,10 +386,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("told"); // "" = nothing said
         QTest::newRow("all in the code page") << QStringLiteral("caf\u00e9 \u20ac") << QString();
-        QTest::newRow("one character") << QStringLiteral("\u0101 caf\u00e9")
-                                       << QStringLiteral("1 character of the text has no place in the "
-                                                         "file's code page (Windows-1252) and was "
-                                                         "written as '?'.");
+        QTest::newRow("one character")
+            << QStringLiteral("\u0101 caf\u00e9")
+            << QStringLiteral("1 character of the text has no place in the "
+                              "file's code page (Windows-1252) and was "
+                              "written as '?'.");
         QTest::newRow("three, one outside the basic plane")
             << QStringLiteral("\u0101 \u2192 \U0001F600")
             << QStringLiteral("3 characters of the text have no place in the file's code page "
@@ -422,11 +428,16 @@ private Q_SLOTS:
         const mode_t mask = ::umask(027);
         w->ExportPage();
         ::umask(mask);
-        struct stat st {};
+        struct stat st
+        {
+        };
         QCOMPARE(::stat(QFile::encodeName(old).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0600);
         QVERIFY(readAll(old).startsWith("Tessavel"));
-        QCOMPARE(::stat(QFile::encodeName(platform.driveC() + QStringLiteral("/new.txt")).constData(), &st), 0);
+        QCOMPARE(
+            ::stat(QFile::encodeName(platform.driveC() + QStringLiteral("/new.txt")).constData(),
+                   &st),
+            0);
         QCOMPARE(int(st.st_mode & 0777), 0640);
     }
 

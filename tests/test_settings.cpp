@@ -22,7 +22,11 @@ using namespace tessavel;
 using namespace tessavel::test;
 
 // How the store is made unwritable; root ignores permissions, so these are kinds of path.
-enum class Block { FileIsAFolder, FolderIsAFile };
+enum class Block
+{
+    FileIsAFolder,
+    FolderIsAFile
+};
 Q_DECLARE_METATYPE(Block)
 
 namespace {
@@ -258,10 +262,12 @@ private Q_SLOTS:
         // every key of the file is still there, each once
         const QList<IniSettings::Entry> entries = [&] {
             QFile f(store.filePath(kSettingsApp));
-            return f.open(QIODevice::ReadOnly) ? IniSettings::parse(f.readAll()) : QList<IniSettings::Entry>();
+            return f.open(QIODevice::ReadOnly) ? IniSettings::parse(f.readAll())
+                                               : QList<IniSettings::Entry>();
         }();
         QCOMPARE(entries.size(), 100000 + int(defaultSettings().size()));
-        QCOMPARE(store.read(kSettingsApp, QStringLiteral("other"), QStringLiteral("KEY49999"), QString()),
+        QCOMPARE(store.read(kSettingsApp, QStringLiteral("other"), QStringLiteral("KEY49999"),
+                            QString()),
                  QStringLiteral("value 49999"));
         QCOMPARE(nextRunOf(dir.path()).gSettings.FontSize, qint16(19));
     }
@@ -308,7 +314,8 @@ private Q_SLOTS:
         const ShownMessage& m = platform.messages.first();
         QCOMPARE(m.icon, MsgIcon::Exclamation);
         QCOMPARE(m.title, QStringLiteral("Tessavel"));
-        QVERIFY2(m.text.contains(platform.settingsFolder() + QStringLiteral("/vornik.ini")), qPrintable(m.text));
+        QVERIFY2(m.text.contains(platform.settingsFolder() + QStringLiteral("/vornik.ini")),
+                 qPrintable(m.text));
         QVERIFY2(m.text.contains(QStringLiteral("bookmarks")) &&
                      m.text.contains(QStringLiteral("kept only until the program ends")),
                  qPrintable(m.text));
@@ -334,7 +341,8 @@ private Q_SLOTS:
         block(platform, Block::FileIsAFolder);
         QVERIFY(!StoreSettingsAtExit(state, platform));
         QCOMPARE(platform.messages.size(), 1); // at once: no event loop follows
-        QVERIFY2(platform.lastMessage().contains(QStringLiteral("lost")), qPrintable(platform.lastMessage()));
+        QVERIFY2(platform.lastMessage().contains(QStringLiteral("lost")),
+                 qPrintable(platform.lastMessage()));
     }
 
     // What the user changes in the main window is in the store at once, not only after a clean

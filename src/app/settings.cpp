@@ -163,7 +163,8 @@ bool StoreSettings(AppState& s, Platform& platform, QObject* context)
     if (s.settingsFailureTold)
         return false;
     s.settingsFailureTold = true;
-    const QString text = settingsNotSavedMessage(store.location(kSettingsApp), store.lastError(), false);
+    const QString text =
+        settingsNotSavedMessage(store.location(kSettingsApp), store.lastError(), false);
     QTimer::singleShot(0, context, [&platform, text] {
         platform.showMessage(text, kTitle, MsgIcon::Exclamation);
     });
@@ -177,8 +178,9 @@ bool StoreSettingsAtExit(AppState& s, Platform& platform)
         return true;
     if (!s.settingsFailureTold) {
         s.settingsFailureTold = true;
-        platform.showMessage(settingsNotSavedMessage(store.location(kSettingsApp), store.lastError(), true),
-                             kTitle, MsgIcon::Exclamation);
+        platform.showMessage(
+            settingsNotSavedMessage(store.location(kSettingsApp), store.lastError(), true), kTitle,
+            MsgIcon::Exclamation);
     }
     return false;
 }

@@ -113,9 +113,12 @@ void frmBookMark::FillBookmarkRows()
         } else {
             m_unlisted[i].reset();
             if (!m_state.gBookmarkText[i].isEmpty())
-                m_unlisted[i] = BookmarkRow{m_state.gBookmarkText[i], m_state.gBookmarkSection[i],
-                                            m_state.gBookmarkPage[i], bookmarkKeyText(m_state.gBookmarkID[i]),
-                                            true, m_state.gBookmarkID[i]};
+                m_unlisted[i] = BookmarkRow{m_state.gBookmarkText[i],
+                                            m_state.gBookmarkSection[i],
+                                            m_state.gBookmarkPage[i],
+                                            bookmarkKeyText(m_state.gBookmarkID[i]),
+                                            true,
+                                            m_state.gBookmarkID[i]};
             for (QWidget* w :
                  {static_cast<QWidget*>(txtBookmark[i]), static_cast<QWidget*>(lblSection[i]),
                   static_cast<QWidget*>(Label1[i]), static_cast<QWidget*>(cmdClear[i])})

@@ -317,11 +317,11 @@ void frmFeast::cmdcancel_Click()
 
 void frmFeast::SaveFeastDocument()
 {
-    const SaveTextResult saved = saveTextFile(
-        m_platform, {{QStringLiteral("Text File (*.txt)|*.txt"), QStringLiteral("c:\\"),
-                      QStringLiteral("Save Feast Writings")},
-                     QStringLiteral("The Feast writings"),
-                     feastDocument(m_state.gFeastWritings)});
+    const SaveTextResult saved =
+        saveTextFile(m_platform, {{QStringLiteral("Text File (*.txt)|*.txt"),
+                                   QStringLiteral("c:\\"), QStringLiteral("Save Feast Writings")},
+                                  QStringLiteral("The Feast writings"),
+                                  feastDocument(m_state.gFeastWritings)});
     if (!saved.saved)
         return;
     m_platform.showMessage(

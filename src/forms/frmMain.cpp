@@ -883,12 +883,13 @@ void frmMain::mnuBookMark_Click(int index)
     };
     if (index == 0) {
         if (!m_addBookmark)
-            m_addBookmark = new frmAddBookMark(m_state, m_platform, m_records,
-                                               [this] {
-                                                   BuildBookmarkMenu();
-                                                   settingsChanged();
-                                               },
-                                               this);
+            m_addBookmark = new frmAddBookMark(
+                m_state, m_platform, m_records,
+                [this] {
+                    BuildBookmarkMenu();
+                    settingsChanged();
+                },
+                this);
         bringForward(m_addBookmark);
     } else if (index == 1) {
         if (!m_bookmarks)

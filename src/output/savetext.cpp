@@ -44,27 +44,30 @@ SaveTextResult saveTextFile(Platform& platform, const SaveTextJob& job)
     case FileKind::Missing:
         break;
     case FileKind::Regular:
-        if (platform.showMessage(QStringLiteral("File Exists. Overwrite it?"), kTitle, MsgIcon::Question,
-                                 MsgButtons::YesNo) != MsgAnswer::Yes)
+        if (platform.showMessage(QStringLiteral("File Exists. Overwrite it?"), kTitle,
+                                 MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
             return result;
         break;
     case FileKind::Link:
     case FileKind::Folder:
     case FileKind::Special:
-        platform.showMessage(fileNotSavedMessage(job.what, result.path,
-                                                 notOrdinaryFileReason(platform.fileKind(result.path))),
-                             kTitle, MsgIcon::Exclamation);
+        platform.showMessage(
+            fileNotSavedMessage(job.what, result.path,
+                                notOrdinaryFileReason(platform.fileKind(result.path))),
+            kTitle, MsgIcon::Exclamation);
         return result;
     }
     const QByteArray bytes = toWindows1252(job.text, &result.replaced);
     QString why;
     if (!platform.writeFile(result.path, bytes, &why)) {
-        platform.showMessage(fileNotSavedMessage(job.what, result.path, why), kTitle, MsgIcon::Exclamation);
+        platform.showMessage(fileNotSavedMessage(job.what, result.path, why), kTitle,
+                             MsgIcon::Exclamation);
         return result;
     }
     result.saved = true;
     if (result.replaced > 0)
-        platform.showMessage(charactersReplacedMessage(result.replaced), kTitle, MsgIcon::Information);
+        platform.showMessage(charactersReplacedMessage(result.replaced), kTitle,
+                             MsgIcon::Information);
     return result;
 }
 

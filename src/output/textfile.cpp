@@ -108,12 +108,11 @@ int createBeside(const QString& path, QByteArray* tempName)
     static std::atomic<unsigned> counter{0};
     const QFileInfo info(path);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = QStringLiteral(".%1.%2-%3.part")
-                                 .arg(info.fileName())
-                                 .arg(::getpid())
-                                 .arg(counter++);
+        const QString name =
+            QStringLiteral(".%1.%2-%3.part").arg(info.fileName()).arg(::getpid()).arg(counter++);
         *tempName = QFile::encodeName(info.dir().filePath(name));
-        const int fd = ::open(tempName->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = ::open(tempName->constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -138,7 +137,8 @@ bool writeAll(int fd, const char* data, qint64 size)
 
 // Writes the bytes into a new file beside `path` and closes it; the file's name, or an empty
 // one (and the reason) when it could not be written whole.
-QByteArray writeBeside(const QString& path, const QByteArray& bytes, mode_t keepMode, QString* error)
+QByteArray writeBeside(const QString& path, const QByteArray& bytes, mode_t keepMode,
+                       QString* error)
 {
     QByteArray temp;
     const int fd = createBeside(path, &temp);
@@ -168,7 +168,9 @@ QByteArray writeBeside(const QString& path, const QByteArray& bytes, mode_t keep
 
 FileKind localFileKind(const QString& path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return FileKind::Missing;
     if (S_ISLNK(st.st_mode))
@@ -181,11 +183,15 @@ FileKind localFileKind(const QString& path)
 bool writeOrdinaryFile(const QString& path, const QByteArray& bytes, QString* error)
 {
     const QByteArray native = QFile::encodeName(path);
-    struct stat st {};
+    struct stat st
+    {
+    };
     mode_t keepMode = 0;
     if (::lstat(native.constData(), &st) == 0) {
         if (!S_ISREG(st.st_mode))
-            return fail(error, QStringLiteral("It is not an ordinary file (a link, a folder, a device or a pipe)."));
+            return fail(error,
+                        QStringLiteral(
+                            "It is not an ordinary file (a link, a folder, a device or a pipe)."));
         keepMode = st.st_mode & 07777;
     } else if (errno != ENOENT) {
         return fail(error, errnoText(errno));
@@ -196,7 +202,9 @@ bool writeOrdinaryFile(const QString& path, const QByteArray& bytes, QString* er
     // Looked at again just before the rename: something planted in the meantime stays as it is.
     if (::lstat(native.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
         ::unlink(temp.constData());
-        return fail(error, QStringLiteral("It is not an ordinary file (a link, a folder, a device or a pipe)."));
+        return fail(
+            error,
+            QStringLiteral("It is not an ordinary file (a link, a folder, a device or a pipe)."));
     }
     // A rename replaces the name itself: it never writes through a link.
     if (::rename(temp.constData(), native.constData()) != 0) {

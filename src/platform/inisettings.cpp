@@ -211,7 +211,8 @@ void IniSettings::startBatchOn(const QString& app)
     m_batchEntries = load(app);
     m_batchIndex.clear();
     for (qsizetype i = 0; i < m_batchEntries.size(); ++i)
-        m_batchIndex.insert(indexKey(m_batchEntries[i].section.toCaseFolded(), m_batchEntries[i].key), i);
+        m_batchIndex.insert(
+            indexKey(m_batchEntries[i].section.toCaseFolded(), m_batchEntries[i].key), i);
 }
 
 void IniSettings::beginBatch()

@@ -21,7 +21,14 @@ enum class MsgButtons { Ok, YesNo };
 enum class MsgAnswer { Ok, Yes, No };
 
 // What stands at a path, the path itself and not what a link points to.
-enum class FileKind { Missing, Regular, Link, Folder, Special };
+enum class FileKind
+{
+    Missing,
+    Regular,
+    Link,
+    Folder,
+    Special
+};
 
 // What the save dialog is asked to show. The filter uses the "Description|*.ext" form.
 struct SaveFileRequest

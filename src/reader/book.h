@@ -32,7 +32,13 @@ struct BookRecord
 struct BookOpenError
 {
     // Locked: another program holds the file locked, so it can be neither read nor judged now.
-    enum class Kind { Missing, NotABook, Unreadable, Locked };
+    enum class Kind
+    {
+        Missing,
+        NotABook,
+        Unreadable,
+        Locked
+    };
     Kind kind = Kind::Unreadable;
     QString detail; // what is wrong, in words for the user
 };

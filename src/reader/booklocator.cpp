@@ -73,7 +73,8 @@ QString lockedBookQuestion(const QString& local, int waitedMs)
 }
 
 // Opens the book, trying again while another program holds it locked.
-std::unique_ptr<Book> openWaiting(Platform& platform, const QString& local, int waitMs, BookOpenError* error)
+std::unique_ptr<Book> openWaiting(Platform& platform, const QString& local, int waitMs,
+                                  BookOpenError* error)
 {
     for (;;) {
         QElapsedTimer waited;
@@ -154,11 +155,12 @@ UserBook openUserBook(Platform& platform, int lockedWaitMs)
             kTitle, MsgIcon::Exclamation);
         return found;
     }
-    platform.showMessage(QStringLiteral("The book file %1 cannot be written, so your notes could "
-                                        "not be kept in it.\r\n\r\nA copy of the book has been made "
-                                        "for you at %2, and your notes are kept there from now on.")
-                             .arg(found.local, own->local),
-                         kTitle, MsgIcon::Information);
+    platform.showMessage(
+        QStringLiteral("The book file %1 cannot be written, so your notes could "
+                       "not be kept in it.\r\n\r\nA copy of the book has been made "
+                       "for you at %2, and your notes are kept there from now on.")
+            .arg(found.local, own->local),
+        kTitle, MsgIcon::Information);
     found.book = std::move(copy);
     found.program = own->program;
     found.local = own->local;

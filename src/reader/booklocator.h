@@ -47,6 +47,7 @@ struct OwnCopy
     QString program;
     QString local;
 };
-std::optional<OwnCopy> makeOwnCopy(Platform& platform, const QString& local, QString* error = nullptr);
+std::optional<OwnCopy> makeOwnCopy(Platform& platform, const QString& local,
+                                   QString* error = nullptr);
 
 } // namespace tessavel
