@@ -168,7 +168,7 @@ void frmBookMark::cmdBookmark_Click(int index)
         const auto i = std::size_t(k);
         rows[i] = m_unlisted[i] ? *m_unlisted[i]
                                 : BookmarkRow{txtBookmark[i]->text(), lblSection[i]->text(),
-                                              Label1[i]->text(), txtID[i]->text()};
+                                              Label1[i]->text(), txtID[i]->text(), false, {}};
     }
     applyBookmarkRows(m_state, rows);
     if (m_changed)
