@@ -166,9 +166,12 @@ void frmBookMark::cmdBookmark_Click(int index)
     std::array<BookmarkRow, kBookmarks> rows;
     for (int k = 0; k < kBookmarks; ++k) {
         const auto i = std::size_t(k);
-        rows[i] = m_unlisted[i] ? *m_unlisted[i]
-                                : BookmarkRow{txtBookmark[i]->text(), lblSection[i]->text(),
-                                              Label1[i]->text(), txtID[i]->text(), false, {}};
+        rows[i] = m_unlisted[i] ? *m_unlisted[i] : BookmarkRow{txtBookmark[i]->text(),
+                                                               lblSection[i]->text(),
+                                                               Label1[i]->text(),
+                                                               txtID[i]->text(),
+                                                               false,
+                                                               {}};
     }
     applyBookmarkRows(m_state, rows);
     if (m_changed)
