@@ -54,6 +54,21 @@ shot files-bookmark-menu-after-kill
 key Escape
 key Escape
 
+# The community name typed in the Feast wizard is stored as soon as the step is passed.
+xdotool windowfocus --sync "$WID" || true
+key alt+t
+key Up Return # the wizard is the last entry of the Tools menu
+FEAST=$(wait_window '^19-Day Feast Preparation Wizard$') || fail "no wizard"
+xdotool windowfocus --sync "$FEAST" || true
+type_text "Lindenfall" # the caret waits after the default text
+key alt+n
+wait_setting '^Communityname=The Local Spiritual Assembly of the Orvanes of Lindenfall$'
+key Escape
+xdotool search --name '^19-Day Feast Preparation Wizard$' >/dev/null 2>&1 && {
+    xdotool windowfocus --sync "$(wait_window '^19-Day Feast Preparation Wizard$')" || true
+    key alt+F4
+}
+
 # The Bookmarks dialog: Clear clicked with the mouse, then OK by its access key.
 xdotool windowfocus --sync "$WID" || true
 key alt+b
@@ -106,5 +121,45 @@ key shift+F3
 sleep 1
 ! xdotool search --name '^Tessavel$' >/dev/null 2>&1 || fail "the settings failure was reported twice"
 wait_title '^Tessavel - Section: 1  p'
+quit_app
+rmdir "$INI"
+
+# Another program holds the book locked at start. Let go within the wait: the program opens it
+# without a word. Held on: it asks, and opens it when asked to try again after the lock is gone.
+hold_book() { # seconds
+    rm -f "$WORK/held"
+    python3 - "$WORK/run/vornik.mdb" "$1" "$WORK/held" <<'PY' &
+import sqlite3, sys, time
+c = sqlite3.connect(sys.argv[1], isolation_level=None)
+c.execute("BEGIN EXCLUSIVE")
+open(sys.argv[3], "w").close()
+time.sleep(float(sys.argv[2]))
+c.execute("ROLLBACK")
+PY
+    LOCK_PID=$!
+    for _ in $(seq 1 50); do
+        [ -f "$WORK/held" ] && return 0
+        sleep 0.1
+    done
+    fail "the book could not be locked for the test"
+}
+hold_book 3
+start_app
+wait "$LOCK_PID"
+xdotool search --name '^Tessavel$' >/dev/null 2>&1 && fail "a message while the lock was let go in time"
+quit_app
+
+hold_book 16
+(cd "$WORK/run" && exec "$APP") >"$WORK/app.log" 2>&1 &
+APP_PID=$!
+found=$(timeout 30 xdotool search --sync --name '^Tessavel$') || fail "no question about the locked book"
+MSG=${found%%$'\n'*}
+sleep 0.3
+shot files-book-locked
+wait "$LOCK_PID"
+xdotool windowfocus --sync "$MSG" || true
+key Return # Yes: try again
+found=$(timeout 30 xdotool search --sync --name '^Tessavel - ') || fail "no main window after trying again"
+WID=${found%%$'\n'*}
 quit_app
 echo "ok"
