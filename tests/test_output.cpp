@@ -330,6 +330,7 @@ private Q_SLOTS:
         QTest::newRow("link to a file") << "link";
         QTest::newRow("dangling link") << "dangling";
         QTest::newRow("named pipe") << "fifo";
+        QTest::newRow("device") << "device";
     }
 
     void exportRefusesWhatIsNotAnOrdinaryFile()
@@ -341,8 +342,12 @@ private Q_SLOTS:
         auto w = openMainWindow(state, platform);
         QTemporaryDir shared;
         const QString victim = shared.filePath(QStringLiteral("victim.txt"));
-        const QString name = shared.filePath(QStringLiteral("page.txt"));
-        if (planted == QLatin1String("link")) {
+        const QString name = planted == QLatin1String("device")
+                                 ? QStringLiteral("/dev/null")
+                                 : shared.filePath(QStringLiteral("page.txt"));
+        if (planted == QLatin1String("device")) {
+            QVERIFY(QFileInfo::exists(name));
+        } else if (planted == QLatin1String("link")) {
             writeAll(victim, "another user's file");
             QVERIFY(QFile::link(victim, name));
         } else if (planted == QLatin1String("dangling")) {
@@ -367,8 +372,8 @@ private Q_SLOTS:
                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
             before);
         const QFileInfo after(name);
-        if (planted == QLatin1String("fifo")) {
-            QVERIFY(!after.isFile() && !after.isSymLink());
+        if (planted == QLatin1String("fifo") || planted == QLatin1String("device")) {
+            QVERIFY(after.exists() && !after.isFile() && !after.isSymLink());
         } else {
             QVERIFY(after.isSymLink());
             QCOMPARE(after.symLinkTarget(), victim);
