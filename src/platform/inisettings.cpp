@@ -139,7 +139,8 @@ QList<IniSettings::Entry> IniSettings::load(const QString& app) const
     QFile f(filePath(app));
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return parse(f.read(4 * 1024 * 1024)); // a settings file is small; a huge one is not ours
+    // Read whole: the store is written back on every change, and a part read would lose the rest.
+    return parse(f.readAll());
 }
 
 bool IniSettings::write(const QString& app, const QList<Entry>& entries)
