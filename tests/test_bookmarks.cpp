@@ -316,6 +316,59 @@ private Q_SLOTS:
                  QStringLiteral("4"));
     }
 
+    // A bookmark whose key is not a positive number has no row in the dialog: OK keeps it as it
+    // is. One that has a row goes when the user clears it, whatever its key. Either way the
+    // store holds the result at once, without waiting for the program to end.
+    void okKeepsWhatTheDialogDoesNotList_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("key not a number: kept") << "twelve" << false;
+        QTest::newRow("negative key: kept") << "-3" << false;
+        QTest::newRow("empty key: kept") << "" << false;
+        QTest::newRow("fractional key, cleared: removed") << "2.5" << true;
+        QTest::newRow("whole key, cleared: removed") << "2" << true;
+    }
+
+    void okKeepsWhatTheDialogDoesNotList()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, listed);
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        state.gBookmarkText[0] = QStringLiteral("odd");
+        state.gBookmarkSection[0] = QStringLiteral("2");
+        state.gBookmarkID[0] = key;
+        state.gBookmarkText[1] = QStringLiteral("three");
+        state.gBookmarkSection[1] = QStringLiteral("3");
+        state.gBookmarkID[1] = QStringLiteral("3");
+        auto w = openMainWindow(state, platform);
+        w->mnuBookMark[1]->trigger();
+        QPointer<frmBookMark> dlg = w->bookmarkDialog();
+        QCOMPARE(dlg->txtBookmark[0]->isVisible(), listed);
+        if (listed)
+            QTest::mouseClick(dlg->cmdClear[0], Qt::LeftButton);
+        QTest::mouseClick(dlg->cmdBookmark[1], Qt::LeftButton);
+        QTRY_VERIFY(!dlg);
+        auto stored = [&](const QString& k) {
+            return platform.settings().read(kSettingsApp, kSettingsSection, k, QStringLiteral("?"));
+        };
+        if (listed) {
+            QCOMPARE(visibleMenu(*w), QStringList{QStringLiteral("3 three")});
+            QCOMPARE(state.gBookmarkText[0], QStringLiteral("three"));
+            QCOMPARE(stored(QStringLiteral("BookMarkText0")), QStringLiteral("three"));
+            QCOMPARE(stored(QStringLiteral("BookMarkID1")), QStringLiteral("-1"));
+        } else {
+            QCOMPARE(visibleMenu(*w),
+                     QStringList({QStringLiteral("2 odd"), QStringLiteral("3 three")}));
+            QCOMPARE(state.gBookmarkID[0].toString(), key);
+            QCOMPARE(stored(QStringLiteral("BookMarkText0")), QStringLiteral("odd"));
+            QCOMPARE(stored(QStringLiteral("BookMarkID0")), key);
+            QCOMPARE(stored(QStringLiteral("BookMarkID1")), QStringLiteral("3"));
+        }
+    }
+
     void keysReadBackAfterARestart_data()
     {
         QTest::addColumn<QString>("storedKey");

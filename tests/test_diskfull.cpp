@@ -3,6 +3,7 @@
 // left, and a note is kept until there is room again.
 
 #include "app/settings.h"
+#include "fakeplatform.h"
 #include "fixtures.h"
 #include "notes/notebinding.h"
 #include "output/textfile.h"
@@ -85,18 +86,23 @@ private Q_SLOTS:
     void fileWriteKeepsTheOldFile_data()
     {
         QTest::addColumn<int>("size");
-        QTest::newRow("small text, failing only when it is flushed") << 3000;
-        QTest::newRow("large text, failing as it is written") << 64 * 1024;
+        QTest::addColumn<bool>("chosen"); // the writer of files the user names, or the settings'
+        QTest::newRow("small text, failing only when it is flushed") << 3000 << false;
+        QTest::newRow("large text, failing as it is written") << 64 * 1024 << false;
+        QTest::newRow("file the user named: small text") << 3000 << true;
+        QTest::newRow("file the user named: large text") << 64 * 1024 << true;
     }
 
     void fileWriteKeepsTheOldFile()
     {
         QFETCH(int, size);
+        QFETCH(bool, chosen);
+        const auto write = chosen ? writeOrdinaryFile : writeFileReplacing;
         const QString path = QDir(m_small).filePath(QStringLiteral("page.txt"));
-        QVERIFY(writeFileReplacing(path, QByteArray("the old export\r\n")));
+        QVERIFY(write(path, QByteArray("the old export\r\n"), nullptr));
         fill(m_small);
         QString why;
-        QVERIFY(!writeFileReplacing(path, QByteArray(size, 'x'), &why));
+        QVERIFY(!write(path, QByteArray(size, 'x'), &why));
         QVERIFY(!why.isEmpty());
         QCOMPARE(readAll(path), QByteArray("the old export\r\n"));
         QCOMPARE(QDir(m_small).entryList(QDir::Files | QDir::Hidden),
@@ -118,6 +124,32 @@ private Q_SLOTS:
         AppState b;
         LoadSettings(b, store);
         QCOMPARE(b.gSettings.FontSize, qint16(17));
+    }
+
+    // A full disk under the settings: told once, after the event, and everything is saved with
+    // the first change once there is room again.
+    void fullDiskSettingsToldOnce()
+    {
+        FakePlatform platform;
+        platform.settingsStore = std::make_unique<IniSettings>(m_small);
+        AppState state;
+        QObject context;
+        QVERIFY(StoreSettings(state, platform, &context));
+        fill(m_small);
+        state.gCommunityName = QString(8000, QLatin1Char('c'));
+        QVERIFY(!StoreSettings(state, platform, &context));
+        state.gSettings.FontSize = 30;
+        QVERIFY(!StoreSettings(state, platform, &context));
+        QVERIFY(platform.messages.isEmpty());
+        QTRY_COMPARE(platform.messages.size(), 1);
+        QVERIFY2(platform.lastMessage().contains(m_small + QStringLiteral("/vornik.ini")),
+                 qPrintable(platform.lastMessage()));
+        makeRoom(m_small);
+        QVERIFY(StoreSettings(state, platform, &context));
+        AppState next;
+        LoadSettings(next, platform.settings());
+        QCOMPARE(next.gSettings.FontSize, qint16(30));
+        QCOMPARE(platform.messages.size(), 1);
     }
 
     void noteIsKeptUntilThereIsRoom()

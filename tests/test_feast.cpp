@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -777,6 +778,55 @@ private Q_SLOTS:
         QTRY_VERIFY(!fx.main->feastWizard());
         QCOMPARE(fx.platform.messages.size(), 1);
         QVERIFY(fx.platform.lastMessage().startsWith(QStringLiteral("The Feast writings could not be saved as ")));
+    }
+
+    // The file written is the one chosen and the one "Done" names, whatever its name holds; a
+    // link planted under the name is refused and left alone.
+    void saveWritesExactlyTheFileNamed_data()
+    {
+        QTest::addColumn<QString>("name"); // in drive c:
+        QTest::addColumn<bool>("link");
+        QTest::newRow("backslash in the name") << "a\\b.txt" << false;
+        QTest::newRow("name like a drive") << "c:\\feast.txt" << false;
+        QTest::newRow("link to another file") << "feast.txt" << true;
+    }
+
+    void saveWritesExactlyTheFileNamed()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, link);
+        Fixture fx;
+        const QDir c(fx.platform.driveC());
+        QVERIFY(c.mkpath(QStringLiteral("a")));
+        const QString path = c.filePath(name);
+        const QString victim = c.filePath(QStringLiteral("victim.txt"));
+        if (link) {
+            QFile v(victim);
+            QVERIFY(v.open(QIODevice::WriteOnly));
+            v.write("keep");
+            v.close();
+            QVERIFY(QFile::link(victim, path));
+        }
+        frmFeast* f = fx.openWizard();
+        fx.state.gFeastWritings = QStringList{QStringLiteral("One writing.")};
+        fx.platform.saveFileNames = {path};
+        f->cmdOutput_Click(1);
+        QTRY_VERIFY(!fx.main->feastWizard());
+        QCOMPARE(fx.platform.messages.size(), 1);
+        if (link) {
+            QVERIFY(fx.platform.lastMessage().startsWith(
+                QStringLiteral("The Feast writings could not be saved as ") + path +
+                QLatin1Char('.')));
+            QCOMPARE(readAll(victim), QByteArray("keep"));
+            QVERIFY(QFileInfo(path).isSymLink());
+            return;
+        }
+        QVERIFY(fx.platform.lastMessage().endsWith(QStringLiteral("\r\n\r\n") + path +
+                                                   QStringLiteral(" to edit it.")));
+        QCOMPARE(readAll(path), toWindows1252(feastDocument(fx.state.gFeastWritings)));
+        QCOMPARE(c.entryList(QDir::Files | QDir::Hidden),
+                 QStringList{name}); // nothing else written
+        QVERIFY(QDir(c.filePath(QStringLiteral("a"))).isEmpty());
     }
 
     // One page per writing, in order; the wizard stays; a later save writes what was printed.

@@ -14,12 +14,15 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 using namespace tessavel;
 using namespace tessavel::test;
@@ -316,6 +319,131 @@ private Q_SLOTS:
         QCOMPARE(c.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
         QCOMPARE(readAll(c.filePath(QStringLiteral("afile"))), QByteArray("keep me"));
         QVERIFY(QDir(c.filePath(QStringLiteral("afolder"))).isEmpty());
+    }
+
+    // What another user may plant under the name chosen (in a shared folder): a link to a file
+    // they want replaced, a dangling link, a pipe. Nothing is written through it, it is not
+    // replaced, and no overwrite question is asked: the user is told that it is no file to write.
+    void exportRefusesWhatIsNotAnOrdinaryFile_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("link to a file") << "link";
+        QTest::newRow("dangling link") << "dangling";
+        QTest::newRow("named pipe") << "fifo";
+        QTest::newRow("device") << "device";
+    }
+
+    void exportRefusesWhatIsNotAnOrdinaryFile()
+    {
+        QFETCH(QString, planted);
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        QTemporaryDir shared;
+        const QString victim = shared.filePath(QStringLiteral("victim.txt"));
+        const QString name = planted == QLatin1String("device")
+                                 ? QStringLiteral("/dev/null")
+                                 : shared.filePath(QStringLiteral("page.txt"));
+        if (planted == QLatin1String("device")) {
+            QVERIFY(QFileInfo::exists(name));
+        } else if (planted == QLatin1String("link")) {
+            writeAll(victim, "another user's file");
+            QVERIFY(QFile::link(victim, name));
+        } else if (planted == QLatin1String("dangling")) {
+            QVERIFY(QFile::link(victim, name));
+        } else {
+            QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0666), 0);
+        }
+        const QStringList before =
+            QDir(shared.path())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        platform.saveFileNames.push_back(name);
+        w->mnuFile[2]->trigger();
+        QCOMPARE(platform.messages.size(), 1);
+        const ShownMessage& m = platform.messages.first();
+        QCOMPARE(m.icon, MsgIcon::Exclamation);
+        QCOMPARE(m.buttons, MsgButtons::Ok);
+        QVERIFY2(m.text.startsWith(QStringLiteral("The page could not be saved as ") + name +
+                                   QLatin1Char('.')),
+                 qPrintable(m.text));
+        QCOMPARE(
+            QDir(shared.path())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+            before);
+        const QFileInfo after(name);
+        if (planted == QLatin1String("fifo") || planted == QLatin1String("device")) {
+            QVERIFY(after.exists() && !after.isFile() && !after.isSymLink());
+        } else {
+            QVERIFY(after.isSymLink());
+            QCOMPARE(after.symLinkTarget(), victim);
+        }
+        if (planted == QLatin1String("link"))
+            QCOMPARE(readAll(victim), QByteArray("another user's file"));
+        else
+            QVERIFY(!QFileInfo::exists(victim));
+    }
+
+    // Characters the code page has no place for still become '?', and the user is told once
+    // how many.
+    void exportTellsHowManyCharactersBecameQuestionMarks_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("told"); // "" = nothing said
+        QTest::newRow("all in the code page") << QStringLiteral("caf\u00e9 \u20ac") << QString();
+        QTest::newRow("one character")
+            << QStringLiteral("\u0101 caf\u00e9")
+            << QStringLiteral("1 character of the text has no place in the "
+                              "file's code page (Windows-1252) and was "
+                              "written as '?'.");
+        QTest::newRow("three, one outside the basic plane")
+            << QStringLiteral("\u0101 \u2192 \U0001F600")
+            << QStringLiteral("3 characters of the text have no place in the file's code page "
+                              "(Windows-1252) and were written as '?'.");
+    }
+
+    void exportTellsHowManyCharactersBecameQuestionMarks()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, told);
+        FakePlatform platform;
+        installBook(platform, Sections{section(QStringLiteral("1"), 1, body)});
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        const QString path = platform.driveC() + QStringLiteral("/page.txt");
+        platform.saveFileNames.push_back(path);
+        w->ExportPage();
+        QCOMPARE(platform.messageTexts(), told.isEmpty() ? QStringList() : QStringList{told});
+        QCOMPARE(readAll(path).count('?'), int(told.isEmpty() ? 0 : told.left(1).toInt()));
+    }
+
+    // A file replaced by the export keeps the permissions its owner gave it; a new one takes
+    // those of any new file of the user.
+    void exportKeepsPermissions()
+    {
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        const QString old = platform.driveC() + QStringLiteral("/old.txt");
+        writeAll(old, "old");
+        QVERIFY(QFile::setPermissions(old, QFile::ReadOwner | QFile::WriteOwner));
+        platform.saveFileNames = {old, platform.driveC() + QStringLiteral("/new.txt")};
+        w->ExportPage();
+        const mode_t mask = ::umask(027);
+        w->ExportPage();
+        ::umask(mask);
+        struct stat st
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(old).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0600);
+        QVERIFY(readAll(old).startsWith("Tessavel"));
+        QCOMPARE(
+            ::stat(QFile::encodeName(platform.driveC() + QStringLiteral("/new.txt")).constData(),
+                   &st),
+            0);
+        QCOMPARE(int(st.st_mode & 0777), 0640);
     }
 
     void exportCancelledWritesNothing()

@@ -2,14 +2,66 @@
 // without letter case, hand-edited values, and a save that never half-writes the file.
 
 #include "app/settings.h"
+#include "fakeplatform.h"
+#include "fixtures.h"
+#include "forms/frmAddBookMark.h"
+#include "forms/frmMain.h"
+#include "forms/frmoptions.h"
 #include "platform/inisettings.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace tessavel;
+using namespace tessavel::test;
+
+// How the store is made unwritable; root ignores permissions, so these are kinds of path.
+enum class Block
+{
+    FileIsAFolder,
+    FolderIsAFile
+};
+Q_DECLARE_METATYPE(Block)
+
+namespace {
+
+void block(FakePlatform& platform, Block how)
+{
+    const QString folder = platform.settingsFolder();
+    if (how == Block::FileIsAFolder) {
+        QFile::remove(folder + QStringLiteral("/vornik.ini"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/vornik.ini")));
+    } else {
+        QDir(folder).removeRecursively();
+        QFile f(folder);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+}
+
+void unblock(FakePlatform& platform)
+{
+    const QString folder = platform.settingsFolder();
+    QDir(folder + QStringLiteral("/vornik.ini")).removeRecursively();
+    if (QFileInfo(folder).isFile())
+        QFile::remove(folder);
+}
+
+// The settings as the next run would read them.
+AppState nextRun(FakePlatform& platform)
+{
+    IniSettings store(platform.settingsFolder());
+    AppState s;
+    LoadSettings(s, store);
+    return s;
+}
+
+} // namespace
 
 class TestSettings final : public QObject
 {
@@ -22,7 +74,23 @@ class TestSettings final : public QObject
         f.write(content);
     }
 
+    static AppState nextRunOf(const QString& folder)
+    {
+        IniSettings store(folder);
+        AppState s;
+        LoadSettings(s, store);
+        return s;
+    }
+
+    QTemporaryDir m_cwd;
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // The program also looks for the book in the current directory: keep it empty.
+        QVERIFY(QDir::setCurrent(m_cwd.path()));
+    }
+
     void emptyStoreGivesDefaults()
     {
         QTemporaryDir dir;
@@ -170,7 +238,183 @@ private Q_SLOTS:
         QCOMPARE(store.read(kSettingsApp, kSettingsSection, QStringLiteral("CommunityName"), QString()),
                  QStringLiteral("Ours "));
     }
+
+    // Tens of thousands of keys (a file that grew, or a hand-made one) read in one pass: a
+    // reading that compares every key with every other one would not finish in the test's time.
+    void largeFileIsReadWhole()
+    {
+        QTemporaryDir dir;
+        QByteArray text = "[Other]\n";
+        for (int i = 0; i < 50000; ++i)
+            text += "key" + QByteArray::number(i) + "=value " + QByteArray::number(i) + "\n";
+        text += "[Settings]\nFontSize=17\n";
+        for (int i = 0; i < 50000; ++i)
+            text += "Extra" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
+        text += "fontsize=18\nBookMarkText3=last\n"; // the last of repeated keys wins
+        writeFile(dir.filePath(QStringLiteral("vornik.ini")), text);
+        IniSettings store(dir.path());
+        AppState s;
+        LoadSettings(s, store);
+        QCOMPARE(s.gSettings.FontSize, qint16(18));
+        QCOMPARE(s.gBookmarkText[3], QStringLiteral("last"));
+        s.gSettings.FontSize = 19;
+        QVERIFY(SaveSettings(s, store));
+        // every key of the file is still there, each once
+        const QList<IniSettings::Entry> entries = [&] {
+            QFile f(store.filePath(kSettingsApp));
+            return f.open(QIODevice::ReadOnly) ? IniSettings::parse(f.readAll())
+                                               : QList<IniSettings::Entry>();
+        }();
+        QCOMPARE(entries.size(), 100000 + int(defaultSettings().size()));
+        QCOMPARE(store.read(kSettingsApp, QStringLiteral("other"), QStringLiteral("KEY49999"),
+                            QString()),
+                 QStringLiteral("value 49999"));
+        QCOMPARE(nextRunOf(dir.path()).gSettings.FontSize, qint16(19));
+    }
+
+    // Files written under other spellings of a key are read, and the next save leaves the key
+    // once, under the spelling of the table.
+    void keyWrittenOnceUnderOneSpelling()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("vornik.ini")),
+                  "[Settings]\nForecolor=255\nCommunityName=Ours of Lindell\n");
+        IniSettings store(dir.path());
+        AppState s;
+        LoadSettings(s, store);
+        QCOMPARE(s.gSettings.ForeColor, 255);
+        QCOMPARE(s.gCommunityName, QStringLiteral("Ours of Lindell"));
+        QVERIFY(SaveSettings(s, store));
+        QFile f(store.filePath(kSettingsApp));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        QCOMPARE(text.count("ForeColor=255\n"), 1);
+        QCOMPARE(text.toLower().count("forecolor="), 1);
+        QCOMPARE(text.count("Communityname=Ours of Lindell\n"), 1);
+        QCOMPARE(text.toLower().count("communityname="), 1);
+    }
+
+    void failedSaveIsToldOnceAfterTheEvent_data()
+    {
+        QTest::addColumn<Block>("how");
+        QTest::newRow("settings file is a folder") << Block::FileIsAFolder;
+        QTest::newRow("settings folder is a file") << Block::FolderIsAFile;
+    }
+
+    void failedSaveIsToldOnceAfterTheEvent()
+    {
+        QFETCH(Block, how);
+        FakePlatform platform;
+        AppState state;
+        QObject context;
+        block(platform, how);
+        QVERIFY(!StoreSettings(state, platform, &context));
+        QVERIFY(platform.messages.isEmpty()); // never inside the handler that changed a setting
+        QTRY_COMPARE(platform.messages.size(), 1);
+        const ShownMessage& m = platform.messages.first();
+        QCOMPARE(m.icon, MsgIcon::Exclamation);
+        QCOMPARE(m.title, QStringLiteral("Tessavel"));
+        QVERIFY2(m.text.contains(platform.settingsFolder() + QStringLiteral("/vornik.ini")),
+                 qPrintable(m.text));
+        QVERIFY2(m.text.contains(QStringLiteral("bookmarks")) &&
+                     m.text.contains(QStringLiteral("kept only until the program ends")),
+                 qPrintable(m.text));
+        // the same cause again: not told again, and not at exit either
+        QVERIFY(!StoreSettings(state, platform, &context));
+        QVERIFY(!StoreSettingsAtExit(state, platform));
+        QTest::qWait(20);
+        QCOMPARE(platform.messages.size(), 1);
+        // once it can be saved again, everything is there; a new failure is told again
+        unblock(platform);
+        state.gSettings.FontSize = 24;
+        QVERIFY(StoreSettings(state, platform, &context));
+        QCOMPARE(nextRun(platform).gSettings.FontSize, qint16(24));
+        block(platform, how);
+        QVERIFY(!StoreSettings(state, platform, &context));
+        QTRY_COMPARE(platform.messages.size(), 2);
+    }
+
+    void failureFirstSeenAtExitIsToldThen()
+    {
+        FakePlatform platform;
+        AppState state;
+        block(platform, Block::FileIsAFolder);
+        QVERIFY(!StoreSettingsAtExit(state, platform));
+        QCOMPARE(platform.messages.size(), 1); // at once: no event loop follows
+        QVERIFY2(platform.lastMessage().contains(QStringLiteral("lost")),
+                 qPrintable(platform.lastMessage()));
+    }
+
+    // What the user changes in the main window is in the store at once, not only after a clean
+    // exit.
+    void savedWhenItChanges_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("sections per page") << "sections";
+        QTest::newRow("font size") << "font";
+        QTest::newRow("note window") << "note window";
+        QTest::newRow("options OK") << "options";
+        QTest::newRow("bookmark added") << "bookmark";
+    }
+
+    void savedWhenItChanges()
+    {
+        QFETCH(QString, change);
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        if (change == QLatin1String("sections")) {
+            w->mnuPara[7]->trigger();
+            QCOMPARE(nextRun(platform).gSettings.ParagraphsPerPage, qint16(7));
+        } else if (change == QLatin1String("font")) {
+            w->mnuFont[3]->trigger();
+            QCOMPARE(nextRun(platform).gSettings.FontSize, qint16(24));
+        } else if (change == QLatin1String("note window")) {
+            w->mnuView[2]->trigger();
+            QCOMPARE(nextRun(platform).gSettings.ViewNote, qint16(0));
+        } else if (change == QLatin1String("options")) {
+            w->mnuTools[1]->trigger();
+            QPointer<frmoptions> dlg = w->optionsDialog();
+            QVERIFY(dlg);
+            dlg->cboParagraphsPerPage->setCurrentIndex(1);
+            dlg->cboParagraphsPerPage_Click();
+            QTest::mouseClick(dlg->cmdOptions[0], Qt::LeftButton);
+            QCOMPARE(nextRun(platform).gSettings.ParagraphsPerPage, qint16(2));
+        } else {
+            w->mnuBookMark[0]->trigger();
+            QPointer<frmAddBookMark> dlg = w->addBookmarkDialog();
+            QVERIFY(dlg);
+            dlg->txtAddBookMark->setText(QStringLiteral("On grace"));
+            QTest::mouseClick(dlg->cmdAddBookMark[0], Qt::LeftButton);
+            const AppState next = nextRun(platform);
+            QCOMPARE(next.gBookmarkText[0], QStringLiteral("On grace"));
+            QCOMPARE(next.gBookmarkID[0].toString(), QStringLiteral("1"));
+        }
+        QVERIFY(platform.messages.isEmpty());
+    }
+
+    // A store that cannot be written: the change still takes effect for this run, and the
+    // user hears of it once, after the menu command has ended.
+    void unwritableStoreFromTheMenu()
+    {
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        block(platform, Block::FileIsAFolder);
+        w->mnuPara[2]->trigger();
+        QVERIFY(platform.messages.isEmpty());
+        w->mnuFont[1]->trigger();
+        QTRY_COMPARE(platform.messages.size(), 1);
+        QTest::qWait(20);
+        QCOMPARE(platform.messages.size(), 1);
+        QCOMPARE(state.gSettings.ParagraphsPerPage, qint16(2));
+        QCOMPARE(state.gSettings.FontSize, qint16(14));
+        w->close(); // told already: the exit adds no second message
+        QCOMPARE(platform.messages.size(), 1);
+    }
 };
 
-QTEST_GUILESS_MAIN(TestSettings)
+QTEST_MAIN(TestSettings)
 #include "test_settings.moc"

@@ -50,6 +50,10 @@ struct AppState
     bool gInhibitGoto = false;
     bool gSeekingPage = false;
     bool gPageFound = false;
+
+    // The user has been told that the settings store cannot be written (told once, until a
+    // save succeeds again).
+    bool settingsFailureTold = false;
 };
 
 void InitTables(AppState& state);

@@ -1,5 +1,8 @@
 #include "app/settings.h"
 
+#include <QHash>
+#include <QTimer>
+
 #include <cmath>
 #include <limits>
 
@@ -26,14 +29,6 @@ T settingToInt(const QString& text, T fallback)
     if (v < double(std::numeric_limits<T>::min()) || v > double(std::numeric_limits<T>::max()))
         return fallback;
     return T(v);
-}
-
-QString key(const char* stem, int slot = -1)
-{
-    QString k = QString::fromLatin1(stem);
-    if (slot >= 0)
-        k += QString::number(slot);
-    return k;
 }
 
 } // namespace
@@ -67,62 +62,127 @@ QString settingFromVariant(const QVariant& value)
     return value.toString();
 }
 
-void LoadSettings(AppState& s, SettingsBackend& store)
+QList<StoredSetting> storedSettings(const AppState& s)
 {
-    const ViewSettings d;
-    auto read = [&](const QString& k, const QString& def) {
-        return store.read(kSettingsApp, kSettingsSection, k, def);
+    namespace k = settingKeys;
+    const ViewSettings& v = s.gSettings;
+    QList<StoredSetting> out{
+        {k::ForeColor, QString::number(v.ForeColor)},
+        {k::BackColor, QString::number(v.BackColor)},
+        {k::FontName, v.FontName},
+        {k::FontSize, QString::number(v.FontSize)},
+        {k::FontBold, QString::number(v.FontBold)},
+        {k::FontItalic, QString::number(v.FontItalic)},
+        {k::ParagraphsPerPage, QString::number(v.ParagraphsPerPage)},
+        {k::NoteHeight, QString::number(v.NoteHeight)},
+        {k::ViewNote, isTrue(v.ViewNote) ? QStringLiteral("True") : QStringLiteral("False")},
+        {k::CommunityName, s.gCommunityName},
     };
-    ViewSettings& v = s.gSettings;
-    v.FontName = read(QStringLiteral("FontName"), d.FontName);
-    v.FontSize = settingToInt16(read(QStringLiteral("FontSize"), QStringLiteral("12")), d.FontSize);
-    if (v.FontSize <= 0)
-        v.FontSize = d.FontSize; // a size no font can take
-    v.FontBold = settingToInt16(read(QStringLiteral("FontBold"), QStringLiteral("0")), d.FontBold);
-    v.FontItalic = settingToInt16(read(QStringLiteral("FontItalic"), QStringLiteral("0")), d.FontItalic);
-    v.ParagraphsPerPage =
-        settingToInt16(read(QStringLiteral("ParagraphsPerPage"), QStringLiteral(" 4")), d.ParagraphsPerPage);
-    if (v.ParagraphsPerPage < 1 || v.ParagraphsPerPage > 10)
-        v.ParagraphsPerPage = 4;
-    v.ForeColor = settingToInt32(read(QStringLiteral("Forecolor"), QStringLiteral("16777215")), d.ForeColor);
-    v.BackColor = settingToInt32(read(QStringLiteral("BackColor"), QStringLiteral("16711680")), d.BackColor);
-    v.NoteHeight = settingToInt16(read(QStringLiteral("NoteHeight"), QStringLiteral("500")), d.NoteHeight);
-    v.ViewNote = settingToBool(read(QStringLiteral("ViewNote"), QStringLiteral("True")), true) ? kTrue : 0;
-    s.gCommunityName = read(QStringLiteral("CommunityName"), kDefaultCommunityName);
     for (int slot = 0; slot < kBookmarkSlots; ++slot) {
         const auto i = std::size_t(slot);
-        s.gBookmarkText[i] = read(key("BookMarkText", slot), QString());
-        s.gBookmarkSection[i] = read(key("BookMarkSection", slot), QString());
-        s.gBookmarkPage[i] = read(key("BookMarkPage", slot), QString());
-        s.gBookmarkID[i] = read(key("BookMarkID", slot), QString());
+        out.append({k::BookmarkText + QString::number(slot), s.gBookmarkText[i]});
+        out.append({k::BookmarkSection + QString::number(slot), s.gBookmarkSection[i]});
+        out.append({k::BookmarkPage + QString::number(slot), s.gBookmarkPage[i]});
+        out.append({k::BookmarkID + QString::number(slot), settingFromVariant(s.gBookmarkID[i])});
+    }
+    return out;
+}
+
+QList<StoredSetting> defaultSettings()
+{
+    AppState fresh;
+    fresh.gCommunityName = kDefaultCommunityName;
+    return storedSettings(fresh);
+}
+
+void LoadSettings(AppState& s, SettingsBackend& store)
+{
+    namespace k = settingKeys;
+    const ViewSettings d;
+    QHash<QString, QString> text;
+    // One batch: the store reads its file once for all the keys.
+    store.beginBatch();
+    for (const StoredSetting& def : defaultSettings())
+        text.insert(def.key, store.read(kSettingsApp, kSettingsSection, def.key, def.text));
+    store.endBatch();
+    ViewSettings& v = s.gSettings;
+    v.FontName = text.value(k::FontName);
+    v.FontSize = settingToInt16(text.value(k::FontSize), d.FontSize);
+    if (v.FontSize <= 0)
+        v.FontSize = d.FontSize; // a size no font can take
+    v.FontBold = settingToInt16(text.value(k::FontBold), d.FontBold);
+    v.FontItalic = settingToInt16(text.value(k::FontItalic), d.FontItalic);
+    v.ParagraphsPerPage = settingToInt16(text.value(k::ParagraphsPerPage), d.ParagraphsPerPage);
+    if (v.ParagraphsPerPage < 1 || v.ParagraphsPerPage > 10)
+        v.ParagraphsPerPage = 4;
+    v.ForeColor = settingToInt32(text.value(k::ForeColor), d.ForeColor);
+    v.BackColor = settingToInt32(text.value(k::BackColor), d.BackColor);
+    v.NoteHeight = settingToInt16(text.value(k::NoteHeight), d.NoteHeight);
+    v.ViewNote = settingToBool(text.value(k::ViewNote), isTrue(d.ViewNote)) ? kTrue : 0;
+    s.gCommunityName = text.value(k::CommunityName);
+    for (int slot = 0; slot < kBookmarkSlots; ++slot) {
+        const auto i = std::size_t(slot);
+        const QString n = QString::number(slot);
+        s.gBookmarkText[i] = text.value(k::BookmarkText + n);
+        s.gBookmarkSection[i] = text.value(k::BookmarkSection + n);
+        s.gBookmarkPage[i] = text.value(k::BookmarkPage + n);
+        s.gBookmarkID[i] = text.value(k::BookmarkID + n);
     }
 }
 
 bool SaveSettings(const AppState& s, SettingsBackend& store)
 {
     store.beginBatch();
-    auto save = [&](const QString& k, const QString& value) {
-        store.save(kSettingsApp, kSettingsSection, k, value);
-    };
-    const ViewSettings& v = s.gSettings;
-    save(QStringLiteral("ForeColor"), QString::number(v.ForeColor));
-    save(QStringLiteral("BackColor"), QString::number(v.BackColor));
-    save(QStringLiteral("FontName"), v.FontName);
-    save(QStringLiteral("FontSize"), QString::number(v.FontSize));
-    save(QStringLiteral("FontBold"), QString::number(v.FontBold));
-    save(QStringLiteral("FontItalic"), QString::number(v.FontItalic));
-    save(QStringLiteral("ParagraphsPerPage"), QString::number(v.ParagraphsPerPage));
-    save(QStringLiteral("NoteHeight"), QString::number(v.NoteHeight));
-    save(QStringLiteral("ViewNote"), isTrue(v.ViewNote) ? QStringLiteral("True") : QStringLiteral("False"));
-    save(QStringLiteral("Communityname"), s.gCommunityName);
-    for (int slot = 0; slot < kBookmarkSlots; ++slot) {
-        const auto i = std::size_t(slot);
-        save(key("BookMarkText", slot), s.gBookmarkText[i]);
-        save(key("BookMarkSection", slot), s.gBookmarkSection[i]);
-        save(key("BookMarkPage", slot), s.gBookmarkPage[i]);
-        save(key("BookMarkID", slot), settingFromVariant(s.gBookmarkID[i]));
-    }
+    for (const StoredSetting& setting : storedSettings(s))
+        store.save(kSettingsApp, kSettingsSection, setting.key, setting.text);
     return store.endBatch();
+}
+
+QString settingsNotSavedMessage(const QString& location, const QString& reason, bool atExit)
+{
+    const QString where = location.isEmpty() ? QStringLiteral("the settings file") : location;
+    QString text = QStringLiteral("Your settings could not be saved in %1.").arg(where);
+    if (!reason.isEmpty())
+        text += QStringLiteral("\r\n\r\n") + reason;
+    text += atExit ? QStringLiteral("\r\n\r\nThe display settings, bookmarks and community name "
+                                    "changed in this session are lost now that the program ends.")
+                   : QStringLiteral("\r\n\r\nThe display settings, bookmarks and community name "
+                                    "you change are kept only until the program ends. Make the "
+                                    "file or its folder writable, or free some space, and they "
+                                    "are saved with your next change.");
+    return text;
+}
+
+bool StoreSettings(AppState& s, Platform& platform, QObject* context)
+{
+    SettingsBackend& store = platform.settings();
+    if (SaveSettings(s, store)) {
+        s.settingsFailureTold = false;
+        return true;
+    }
+    if (s.settingsFailureTold)
+        return false;
+    s.settingsFailureTold = true;
+    const QString text =
+        settingsNotSavedMessage(store.location(kSettingsApp), store.lastError(), false);
+    QTimer::singleShot(0, context, [&platform, text] {
+        platform.showMessage(text, kTitle, MsgIcon::Exclamation);
+    });
+    return false;
+}
+
+bool StoreSettingsAtExit(AppState& s, Platform& platform)
+{
+    SettingsBackend& store = platform.settings();
+    if (SaveSettings(s, store))
+        return true;
+    if (!s.settingsFailureTold) {
+        s.settingsFailureTold = true;
+        platform.showMessage(
+            settingsNotSavedMessage(store.location(kSettingsApp), store.lastError(), true), kTitle,
+            MsgIcon::Exclamation);
+    }
+    return false;
 }
 
 } // namespace tessavel

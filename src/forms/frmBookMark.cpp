@@ -111,6 +111,14 @@ void frmBookMark::FillBookmarkRows()
             txtID[i]->setText(bookmarkKeyText(m_state.gBookmarkID[i]));
             any = true;
         } else {
+            m_unlisted[i].reset();
+            if (!m_state.gBookmarkText[i].isEmpty())
+                m_unlisted[i] = BookmarkRow{m_state.gBookmarkText[i],
+                                            m_state.gBookmarkSection[i],
+                                            m_state.gBookmarkPage[i],
+                                            bookmarkKeyText(m_state.gBookmarkID[i]),
+                                            true,
+                                            m_state.gBookmarkID[i]};
             for (QWidget* w :
                  {static_cast<QWidget*>(txtBookmark[i]), static_cast<QWidget*>(lblSection[i]),
                   static_cast<QWidget*>(Label1[i]), static_cast<QWidget*>(cmdClear[i])})
@@ -158,8 +166,12 @@ void frmBookMark::cmdBookmark_Click(int index)
     std::array<BookmarkRow, kBookmarks> rows;
     for (int k = 0; k < kBookmarks; ++k) {
         const auto i = std::size_t(k);
-        rows[i] = BookmarkRow{txtBookmark[i]->text(), lblSection[i]->text(), Label1[i]->text(),
-                              txtID[i]->text()};
+        rows[i] = m_unlisted[i] ? *m_unlisted[i] : BookmarkRow{txtBookmark[i]->text(),
+                                                               lblSection[i]->text(),
+                                                               Label1[i]->text(),
+                                                               txtID[i]->text(),
+                                                               false,
+                                                               {}};
     }
     applyBookmarkRows(m_state, rows);
     if (m_changed)

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QGroupBox;
 class QLabel;
@@ -47,6 +48,8 @@ private:
     AppState& m_state;
     Platform& m_platform;
     std::function<void()> m_changed;
+    // Bookmarks the rows do not show, kept through OK.
+    std::array<std::optional<BookmarkRow>, kBookmarks> m_unlisted;
 };
 
 } // namespace tessavel

@@ -7,7 +7,7 @@
 #include "forms/frmFeastSelect.h"
 #include "forms/frmPrint.h"
 #include "output/export.h"
-#include "output/textfile.h"
+#include "output/savetext.h"
 #include "platform/platform.h"
 
 #include <QApplication>
@@ -221,8 +221,7 @@ void frmFeast::cmdNext_Click(int index)
     switch (index) {
     case 0:
         m_state.gCommunityName = txtCommunityName->text();
-        m_platform.settings().save(kSettingsApp, kSettingsSection, QStringLiteral("Communityname"),
-                                   m_state.gCommunityName);
+        StoreSettings(m_state, m_platform, this);
         goToStep(2);
         break;
     case 1:
@@ -318,27 +317,17 @@ void frmFeast::cmdcancel_Click()
 
 void frmFeast::SaveFeastDocument()
 {
-    const std::optional<QString> name =
-        m_platform.getSaveFileName({QStringLiteral("Text File (*.txt)|*.txt"),
-                                    QStringLiteral("c:\\"), QStringLiteral("Save Feast Writings")});
-    if (!name)
+    const SaveTextResult saved =
+        saveTextFile(m_platform, {{QStringLiteral("Text File (*.txt)|*.txt"),
+                                   QStringLiteral("c:\\"), QStringLiteral("Save Feast Writings")},
+                                  QStringLiteral("The Feast writings"),
+                                  feastDocument(m_state.gFeastWritings)});
+    if (!saved.saved)
         return;
-    if (m_platform.fileExists(*name) &&
-        m_platform.showMessage(QStringLiteral("File Exists. Overwrite it?"), kTitle,
-                               MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::No)
-        return;
-    // The document replaces an existing file only once it is written whole.
-    QString why;
-    if (!writeFileReplacing(m_platform.localPath(*name),
-                            toWindows1252(feastDocument(m_state.gFeastWritings)), &why)) {
-        m_platform.showMessage(fileNotSavedMessage(QStringLiteral("The Feast writings"), *name, why),
-                               kTitle, MsgIcon::Exclamation);
-        return;
-    }
     m_platform.showMessage(
         QStringLiteral("Done. Now exit this program and go to your copy of Microsoft Word, or "
                        "Lotus Word Pro, or WordPerfect etc. and load the file: ") +
-            QStringLiteral("\r\n\r\n") + *name + QStringLiteral(" to edit it."),
+            QStringLiteral("\r\n\r\n") + saved.path + QStringLiteral(" to edit it."),
         kTitle, MsgIcon::Information);
 }
 

@@ -23,6 +23,7 @@
 #include "options/markcolors.h"
 #include "options/zoom.h"
 #include "output/export.h"
+#include "output/savetext.h"
 #include "platform/drivemap.h"
 #include "output/textfile.h"
 #include "platform/platform.h"
@@ -37,8 +38,6 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -309,35 +308,11 @@ bool frmMain::Form_Load()
 
 bool frmMain::OpenBookDatabase()
 {
-    const std::optional<QString> place = locateBook(m_platform);
-    if (!place || !m_platform.fileExists(*place)) {
-        m_platform.showMessage(missingBookMessage(), kTitle, MsgIcon::Critical);
+    UserBook found = openUserBook(m_platform);
+    if (!found.book)
         return false;
-    }
-    QString program = *place;
-    QString local = m_platform.localPath(program);
-    if (!m_platform.canWrite(local))
-        useOwnCopy(program, local);
-    BookOpenError error;
-    m_book = Book::open(local, &error);
-    if (!m_book) {
-        m_platform.showMessage(QStringLiteral("The book file %1 cannot be used.\r\n\r\n%2\r\n\r\n"
-                                              "The file has not been changed. Replace it with a "
-                                              "good copy of the book and start the program again.")
-                                   .arg(local, error.detail),
-                               kTitle, MsgIcon::Critical);
-        return false;
-    }
-    if (m_book->rowCount() == 0) {
-        m_platform.showMessage(QStringLiteral("The book file %1 holds no sections.\r\n\r\n"
-                                              "Replace it with a good copy of the book and start "
-                                              "the program again.")
-                                   .arg(local),
-                               kTitle, MsgIcon::Critical);
-        m_book.reset();
-        return false;
-    }
-    datMain->setDatabaseName(program);
+    m_book = std::move(found.book);
+    datMain->setDatabaseName(found.program);
     m_records.setBook(m_book.get());
     m_noteBinding = std::make_unique<NoteBinding>(
         m_records,
@@ -354,39 +329,6 @@ bool frmMain::OpenBookDatabase()
 frmGoto* frmMain::gotoDialog() const
 {
     return m_goto.data();
-}
-
-void frmMain::useOwnCopy(QString& program, QString& local)
-{
-    // Notes live in the book, so a book the user cannot write is copied once to the first of
-    // the places, the user's own; later runs find that copy first.
-    const QString ownProgram = bookPlaces().constFirst();
-    const QString own = m_platform.localPath(ownProgram);
-    if (own.isEmpty() || own == local)
-        return;
-    QDir().mkpath(QFileInfo(own).absolutePath());
-    const QString partial = own + QStringLiteral(".copying");
-    QFile::remove(partial);
-    const bool copied = QFile::copy(local, partial) &&
-                        QFile::setPermissions(partial, QFile::ReadOwner | QFile::WriteOwner |
-                                                           QFile::ReadGroup | QFile::ReadOther) &&
-                        QFile::rename(partial, own);
-    if (!copied) {
-        QFile::remove(partial);
-        m_platform.showMessage(
-            QStringLiteral("The book file %1 cannot be written, and no copy of it could be made at "
-                           "%2.\r\n\r\nYou can read the book, but notes you write will not be saved.")
-                .arg(local, own),
-            kTitle, MsgIcon::Exclamation);
-        return;
-    }
-    m_platform.showMessage(QStringLiteral("The book file %1 cannot be written, so your notes could "
-                                          "not be kept in it.\r\n\r\nA copy of the book has been made "
-                                          "for you at %2, and your notes are kept there from now on.")
-                               .arg(local, own),
-                           kTitle, MsgIcon::Information);
-    program = ownProgram;
-    local = own;
 }
 
 void frmMain::OpenRecordSet()
@@ -546,6 +488,7 @@ void frmMain::mnuView_Click(int index)
         m_state.gSettings.ViewNote = isTrue(m_state.gSettings.ViewNote) ? 0 : kTrue;
         mnuView[2]->setChecked(isTrue(m_state.gSettings.ViewNote));
         Form_Resize();
+        settingsChanged();
     }
 }
 
@@ -745,7 +688,7 @@ void frmMain::Form_Unload()
                           list,
             kTitle, MsgIcon::Exclamation);
     }
-    SaveSettings(m_state, m_platform.settings());
+    StoreSettingsAtExit(m_state, m_platform);
     QCoreApplication::processEvents();
 }
 
@@ -950,13 +893,23 @@ void frmMain::mnuBookMark_Click(int index)
     };
     if (index == 0) {
         if (!m_addBookmark)
-            m_addBookmark = new frmAddBookMark(m_state, m_platform, m_records,
-                                               [this] { BuildBookmarkMenu(); }, this);
+            m_addBookmark = new frmAddBookMark(
+                m_state, m_platform, m_records,
+                [this] {
+                    BuildBookmarkMenu();
+                    settingsChanged();
+                },
+                this);
         bringForward(m_addBookmark);
     } else if (index == 1) {
         if (!m_bookmarks)
-            m_bookmarks =
-                new frmBookMark(m_state, m_platform, [this] { BuildBookmarkMenu(); }, this);
+            m_bookmarks = new frmBookMark(
+                m_state, m_platform,
+                [this] {
+                    BuildBookmarkMenu();
+                    settingsChanged();
+                },
+                this);
         bringForward(m_bookmarks);
     } else if (index >= 3 && index <= 11) {
         // A key that is not a number selects nothing, and the failed find is reported as any is.
@@ -987,19 +940,8 @@ void frmMain::PrintPage()
 
 void frmMain::ExportPage()
 {
-    const std::optional<QString> chosen = m_platform.getSaveFileName(exportSaveRequest());
-    if (!chosen)
-        return;
-    // The dialog gives a local path, not one of the program's drive names.
-    if (localFileExists(*chosen) &&
-        m_platform.showMessage(QStringLiteral("File Exists. Overwrite it?"), kTitle,
-                               MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
-        return;
-    // A failed write leaves the old file of that name as it was, and the user is told.
-    QString why;
-    if (!writeExportFile(*chosen, exportText(windowTitle(), txtMain->text(), txtNote->text()), nullptr, &why))
-        m_platform.showMessage(fileNotSavedMessage(QStringLiteral("The page"), *chosen, why), kTitle,
-                               MsgIcon::Exclamation);
+    saveTextFile(m_platform, {exportSaveRequest(), QStringLiteral("The page"),
+                              exportText(windowTitle(), txtMain->text(), txtNote->text())});
 }
 
 void frmMain::ShowTempWindow()
@@ -1062,6 +1004,7 @@ void frmMain::ShowOptions()
             const int per = m_state.gSettings.ParagraphsPerPage;
             for (int n = 1; n <= kMaxSectionsPerPage; ++n)
                 mnuPara[std::size_t(n)]->setChecked(n == per);
+            settingsChanged();
         },
         this);
     m_options->show();
@@ -1087,6 +1030,12 @@ void frmMain::mnuFont_Click(int index)
     applyFontPreset(m_state.gSettings, index);
     mnuFont[std::size_t(index)]->setChecked(true);
     ApplyDisplayFont();
+    settingsChanged();
+}
+
+void frmMain::settingsChanged()
+{
+    StoreSettings(m_state, m_platform, this);
 }
 
 void frmMain::mnuPara_Click(int index)
@@ -1098,6 +1047,7 @@ void frmMain::mnuPara_Click(int index)
     mnuPara[std::size_t(index)]->setChecked(true);
     ApplyDisplayFont();
     m_state.gInhibitGoto = false;
+    settingsChanged();
 }
 
 // ---------------------------------------------------------------------------------------------

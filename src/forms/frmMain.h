@@ -190,7 +190,8 @@ private:
     void txtNote_EmptyNoteRule();
     void noteSaveFailed(const QString& section, const QString& reason);
     void Form_Unload();
-    void useOwnCopy(QString& program, QString& local);
+    // What the settings store holds has changed: it is saved at once.
+    void settingsChanged();
 
     AppState& m_state;
     Platform& m_platform;

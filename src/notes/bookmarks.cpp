@@ -89,8 +89,10 @@ void applyBookmarkRows(AppState& state, const std::array<BookmarkRow, kBookmarks
         state.gBookmarkPage[target] = row.page;
         state.gBookmarkSection[target] = row.section;
         const double key = bookmarkKeyValue(row.key);
-        state.gBookmarkID[target] =
-            key == std::trunc(key) && std::abs(key) < 9e15 ? QVariant(qint64(key)) : QVariant(key);
+        state.gBookmarkID[target] = row.unlisted ? row.storedKey
+                                    : key == std::trunc(key) && std::abs(key) < 9e15
+                                        ? QVariant(qint64(key))
+                                        : QVariant(key);
         ++target;
     }
 }

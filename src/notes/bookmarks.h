@@ -22,6 +22,10 @@ struct BookmarkRow
     QString section;
     QString page;
     QString key; // the slot's key as text
+    // A bookmark the dialog does not list (its key is not a positive number): OK keeps it, key
+    // as stored, since the user had no way to see or clear it.
+    bool unlisted = false;
+    QVariant storedKey;
 };
 
 // The section as a bookmark shows it: the roman number trimmed, or one space when it has none.

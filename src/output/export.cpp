@@ -1,7 +1,5 @@
 #include "output/export.h"
 
-#include "output/textfile.h"
-
 namespace tessavel {
 
 namespace {
@@ -26,11 +24,6 @@ SaveFileRequest exportSaveRequest()
 {
     return SaveFileRequest{QStringLiteral("Text File (*.txt)|*.txt"), QStringLiteral("c:\\"),
                            QStringLiteral("Save current page as text")};
-}
-
-bool writeExportFile(const QString& localPath, const QString& text, int* unmappable, QString* error)
-{
-    return writeFileReplacing(localPath, toWindows1252(text, unmappable), error);
 }
 
 QString fileNotSavedMessage(const QString& what, const QString& path, const QString& reason)

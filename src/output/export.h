@@ -18,11 +18,6 @@ QString printPageText(const QString& pageText, const QString& firstPage);
 // The save dialog of the export.
 SaveFileRequest exportSaveRequest();
 
-// Writes the text in the 8-bit code page (characters it has no place for become '?'), replacing
-// a file of that name only once the new one is complete. False when nothing could be written.
-bool writeExportFile(const QString& localPath, const QString& text, int* unmappable = nullptr,
-                     QString* error = nullptr);
-
 // What the user is told when a file could not be written: what, where, why, and what to do.
 QString fileNotSavedMessage(const QString& what, const QString& path, const QString& reason);
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QStandardPaths>
 
 namespace tessavel {
@@ -48,6 +49,12 @@ bool sameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// One name for a section and a key, folded as sameName compares them.
+QString indexKey(const QString& foldedSection, const QString& key)
+{
+    return foldedSection + QChar(0) + key.toCaseFolded();
+}
+
 } // namespace
 
 IniSettings::IniSettings(QString folder) : m_folder(std::move(folder)) {}
@@ -65,7 +72,10 @@ QString IniSettings::filePath(const QString& app) const
 QList<IniSettings::Entry> IniSettings::parse(const QByteArray& text)
 {
     QList<Entry> entries;
+    // Repeated keys are found through an index, so a large file is read in one pass.
+    QHash<QString, qsizetype> index;
     QString section;
+    QString foldedSection;
     const QString all = QString::fromUtf8(text);
     const QList<QStringView> lines = QStringView(all).split(QLatin1Char('\n'));
     for (QStringView line : lines) {
@@ -77,6 +87,7 @@ QList<IniSettings::Entry> IniSettings::parse(const QByteArray& text)
             continue;
         if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
             section = trimmed.mid(1, trimmed.size() - 2).trimmed().toString();
+            foldedSection = section.toCaseFolded();
             continue;
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
@@ -86,39 +97,39 @@ QList<IniSettings::Entry> IniSettings::parse(const QByteArray& text)
         if (key.isEmpty())
             continue;
         const QString value = unescapeValue(line.mid(eq + 1));
-        bool replaced = false;
-        for (Entry& e : entries) {
-            if (sameName(e.section, section) && sameName(e.key, key)) {
-                e.value = value; // the last of repeated keys wins
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced)
+        const QString k = indexKey(foldedSection, key);
+        const auto it = index.constFind(k);
+        if (it == index.cend()) {
+            index.insert(k, entries.size());
             entries.append({section, key, value});
+        } else {
+            entries[*it].value = value; // the last of repeated keys wins
+        }
     }
     return entries;
 }
 
 QByteArray IniSettings::serialize(const QList<Entry>& entries)
 {
-    QList<QString> sections;
+    // Sections in the order they first appear, each with its keys in their order.
+    QHash<QString, qsizetype> sectionIndex;
+    QList<QList<const Entry*>> sections;
     for (const Entry& e : entries) {
-        bool seen = false;
-        for (const QString& s : sections)
-            seen = seen || sameName(s, e.section);
-        if (!seen)
-            sections.append(e.section);
+        const QString folded = e.section.toCaseFolded();
+        auto it = sectionIndex.constFind(folded);
+        if (it == sectionIndex.cend()) {
+            it = sectionIndex.insert(folded, sections.size());
+            sections.append(QList<const Entry*>());
+        }
+        sections[*it].append(&e);
     }
     QString out;
-    for (const QString& s : sections) {
+    for (const QList<const Entry*>& s : sections) {
         if (!out.isEmpty())
             out += QLatin1Char('\n');
-        out += QLatin1Char('[') + s + QLatin1String("]\n");
-        for (const Entry& e : entries) {
-            if (sameName(e.section, s))
-                out += e.key + QLatin1Char('=') + escapeValue(e.value) + QLatin1Char('\n');
-        }
+        out += QLatin1Char('[') + s.constFirst()->section + QLatin1String("]\n");
+        for (const Entry* e : s)
+            out += e->key + QLatin1Char('=') + escapeValue(e->value) + QLatin1Char('\n');
     }
     return out.toUtf8();
 }
@@ -128,20 +139,33 @@ QList<IniSettings::Entry> IniSettings::load(const QString& app) const
     QFile f(filePath(app));
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return parse(f.read(4 * 1024 * 1024)); // a settings file is small; a huge one is not ours
+    // Read whole: the store is written back on every change, and a part read would lose the rest.
+    return parse(f.readAll());
 }
 
-bool IniSettings::write(const QString& app, const QList<Entry>& entries) const
+bool IniSettings::write(const QString& app, const QList<Entry>& entries)
 {
-    QDir().mkpath(m_folder);
-    return writeFileReplacing(filePath(app), serialize(entries));
+    m_lastError.clear();
+    if (!QDir().mkpath(m_folder)) {
+        m_lastError = QStringLiteral("The folder %1 cannot be made.").arg(m_folder);
+        return false;
+    }
+    return writeFileReplacing(filePath(app), serialize(entries), &m_lastError);
 }
 
 QString IniSettings::read(const QString& app, const QString& section, const QString& key,
                           const QString& defaultValue)
 {
-    const QList<Entry> entries = (m_batchDepth > 0 && sameName(app, m_batchApp)) ? m_batchEntries : load(app);
-    for (const Entry& e : entries) {
+    if (m_batchDepth > 0) {
+        // A batch reads the file once: loading the settings reads some fifty keys.
+        if (m_batchApp.isEmpty())
+            startBatchOn(app);
+        if (sameName(app, m_batchApp)) {
+            const auto it = m_batchIndex.constFind(indexKey(section.toCaseFolded(), key));
+            return it == m_batchIndex.cend() ? defaultValue : m_batchEntries[*it].value;
+        }
+    }
+    for (const Entry& e : load(app)) {
         if (sameName(e.section, section) && sameName(e.key, key))
             return e.value;
     }
@@ -151,17 +175,27 @@ QString IniSettings::read(const QString& app, const QString& section, const QStr
 bool IniSettings::save(const QString& app, const QString& section, const QString& key,
                        const QString& value)
 {
-    const bool batched = m_batchDepth > 0;
-    if (batched && m_batchApp.isEmpty()) {
-        m_batchApp = app;
-        m_batchEntries = load(app);
+    if (m_batchDepth > 0 && m_batchApp.isEmpty())
+        startBatchOn(app);
+    if (m_batchDepth > 0 && sameName(app, m_batchApp)) {
+        const QString k = indexKey(section.toCaseFolded(), key);
+        const auto it = m_batchIndex.constFind(k);
+        if (it == m_batchIndex.cend()) {
+            m_batchIndex.insert(k, m_batchEntries.size());
+            m_batchEntries.append({section, key, value});
+        } else {
+            Entry& e = m_batchEntries[*it];
+            e.key = key; // written under the spelling of this save
+            e.value = value;
+        }
+        m_batchDirty = true;
+        return true;
     }
-    QList<Entry> local;
-    QList<Entry>& entries = batched && sameName(app, m_batchApp) ? m_batchEntries : (local = load(app));
+    QList<Entry> entries = load(app);
     bool found = false;
     for (Entry& e : entries) {
         if (sameName(e.section, section) && sameName(e.key, key)) {
-            e.key = key; // written under the spelling of this save
+            e.key = key;
             e.value = value;
             found = true;
             break;
@@ -169,11 +203,17 @@ bool IniSettings::save(const QString& app, const QString& section, const QString
     }
     if (!found)
         entries.append({section, key, value});
-    if (&entries == &m_batchEntries) {
-        m_batchDirty = true;
-        return true;
-    }
     return write(app, entries);
+}
+
+void IniSettings::startBatchOn(const QString& app)
+{
+    m_batchApp = app;
+    m_batchEntries = load(app);
+    m_batchIndex.clear();
+    for (qsizetype i = 0; i < m_batchEntries.size(); ++i)
+        m_batchIndex.insert(
+            indexKey(m_batchEntries[i].section.toCaseFolded(), m_batchEntries[i].key), i);
 }
 
 void IniSettings::beginBatch()
@@ -181,6 +221,7 @@ void IniSettings::beginBatch()
     if (m_batchDepth++ == 0) {
         m_batchApp.clear();
         m_batchEntries.clear();
+        m_batchIndex.clear();
         m_batchDirty = false;
     }
 }
@@ -192,8 +233,19 @@ bool IniSettings::endBatch()
     const bool ok = !m_batchDirty || write(m_batchApp, m_batchEntries);
     m_batchApp.clear();
     m_batchEntries.clear();
+    m_batchIndex.clear();
     m_batchDirty = false;
     return ok;
+}
+
+QString IniSettings::location(const QString& app) const
+{
+    return filePath(app);
+}
+
+QString IniSettings::lastError() const
+{
+    return m_lastError;
 }
 
 } // namespace tessavel

@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -24,6 +25,8 @@ public:
               const QString& value) override;
     void beginBatch() override;
     bool endBatch() override;
+    QString location(const QString& app) const override;
+    QString lastError() const override;
 
     QString filePath(const QString& app) const;
 
@@ -39,13 +42,16 @@ public:
 
 private:
     QList<Entry> load(const QString& app) const;
-    bool write(const QString& app, const QList<Entry>& entries) const;
+    bool write(const QString& app, const QList<Entry>& entries);
+    void startBatchOn(const QString& app);
 
     QString m_folder;
     int m_batchDepth = 0;
     QString m_batchApp;
     QList<Entry> m_batchEntries;
+    QHash<QString, qsizetype> m_batchIndex; // folded section and key -> position in m_batchEntries
     bool m_batchDirty = false;
+    QString m_lastError;
 };
 
 } // namespace tessavel

@@ -20,6 +20,16 @@ enum class MsgIcon { None, Information, Question, Exclamation, Critical };
 enum class MsgButtons { Ok, YesNo };
 enum class MsgAnswer { Ok, Yes, No };
 
+// What stands at a path, the path itself and not what a link points to.
+enum class FileKind
+{
+    Missing,
+    Regular,
+    Link,
+    Folder,
+    Special
+};
+
 // What the save dialog is asked to show. The filter uses the "Description|*.ext" form.
 struct SaveFileRequest
 {
@@ -63,6 +73,14 @@ public:
                       const QString& value) = 0;
     virtual void beginBatch() = 0;
     virtual bool endBatch() = 0;
+    // Where the store keeps an application's settings, as the user is told it; and why the
+    // last write failed.
+    virtual QString location(const QString& app) const
+    {
+        Q_UNUSED(app);
+        return {};
+    }
+    virtual QString lastError() const { return {}; }
 };
 
 class Platform
@@ -91,6 +109,15 @@ public:
     virtual bool fileExists(const QString& programPath) const = 0;
     // Whether the program may change the file at a local path (and make its journal beside it).
     virtual bool canWrite(const QString& localPath) const = 0;
+
+    // Files at local paths: those the user names in a save dialog, and the user's own copy of
+    // the book. A write replaces a file only once the new one is complete, and never writes
+    // through a link or into anything but an ordinary file.
+    virtual FileKind fileKind(const QString& localPath) const = 0;
+    virtual bool writeFile(const QString& localPath, const QByteArray& bytes, QString* error) = 0;
+    // Copies a whole file to a new place (its folder made as needed), with the permissions a new
+    // file of the user gets.
+    virtual bool copyFile(const QString& fromLocal, const QString& toLocal, QString* error) = 0;
 
     virtual SettingsBackend& settings() = 0;
 };

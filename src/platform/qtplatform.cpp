@@ -1,5 +1,7 @@
 #include "platform/qtplatform.h"
 
+#include "output/textfile.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
@@ -100,6 +102,8 @@ std::optional<QString> QtPlatform::getSaveFileName(const SaveFileRequest& reques
     dialog.setFileMode(QFileDialog::AnyFile);
     // The program asks its own overwrite question.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    // The name the user chose, not what a link of that name points to: the program refuses links.
+    dialog.setOption(QFileDialog::DontResolveSymlinks, true);
     const QStringList parts = request.filter.split(QLatin1Char('|'));
     if (parts.size() >= 2 && parts[1].startsWith(QLatin1String("*.")))
         dialog.setDefaultSuffix(parts[1].mid(2));
@@ -172,6 +176,21 @@ bool QtPlatform::fileExists(const QString& programPath) const
 bool QtPlatform::canWrite(const QString& localPath) const
 {
     return localFileWritable(localPath);
+}
+
+FileKind QtPlatform::fileKind(const QString& localPath) const
+{
+    return localFileKind(localPath);
+}
+
+bool QtPlatform::writeFile(const QString& localPath, const QByteArray& bytes, QString* error)
+{
+    return writeOrdinaryFile(localPath, bytes, error);
+}
+
+bool QtPlatform::copyFile(const QString& fromLocal, const QString& toLocal, QString* error)
+{
+    return copyWholeFile(fromLocal, toLocal, error);
 }
 
 } // namespace tessavel

@@ -25,6 +25,9 @@ public:
     QString localPath(const QString& programPath) const override;
     bool fileExists(const QString& programPath) const override;
     bool canWrite(const QString& localPath) const override;
+    FileKind fileKind(const QString& localPath) const override;
+    bool writeFile(const QString& localPath, const QByteArray& bytes, QString* error) override;
+    bool copyFile(const QString& fromLocal, const QString& toLocal, QString* error) override;
     SettingsBackend& settings() override { return m_settings; }
 
 private:

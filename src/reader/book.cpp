@@ -82,15 +82,17 @@ bool Book::load(BookOpenError* error)
         const int code = sqlite3_extended_errcode(m_db) & 0xff;
         QString why = st.error();
         BookOpenError::Kind kind = BookOpenError::Kind::NotABook;
-        if (code == SQLITE_NOTADB)
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+            kind = BookOpenError::Kind::Locked;
+            why = QStringLiteral("Another program is using the file.");
+        } else if (code == SQLITE_NOTADB)
             why = QStringLiteral("It is not a book database (the file is not a database).");
         else if (why.contains(QLatin1String("no such table")))
             why = QStringLiteral("It holds no table tblMain.");
         else if (why.contains(QLatin1String("no such column")))
             why = QStringLiteral("Its table tblMain lacks a field: ") +
                   why.section(QLatin1Char(':'), 1).trimmed() + QLatin1Char('.');
-        else if (code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_CANTOPEN ||
-                 code == SQLITE_IOERR || code == SQLITE_CORRUPT)
+        else if (code == SQLITE_CANTOPEN || code == SQLITE_IOERR || code == SQLITE_CORRUPT)
             kind = BookOpenError::Kind::Unreadable;
         if (error)
             *error = {kind, why};
@@ -110,9 +112,13 @@ bool Book::load(BookOpenError* error)
         records.push_back(std::move(r));
     }
     if (rc != SQLITE_DONE) {
+        const int code = sqlite3_extended_errcode(m_db) & 0xff;
         if (error)
-            *error = {BookOpenError::Kind::Unreadable,
-                      QStringLiteral("It cannot be read: ") + st.error()};
+            *error = code == SQLITE_BUSY || code == SQLITE_LOCKED
+                         ? BookOpenError{BookOpenError::Kind::Locked,
+                                         QStringLiteral("Another program is using the file.")}
+                         : BookOpenError{BookOpenError::Kind::Unreadable,
+                                         QStringLiteral("It cannot be read: ") + st.error()};
         return false;
     }
     if (records.capacity() > records.size() + records.size() / 4 + 64)

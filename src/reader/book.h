@@ -31,7 +31,14 @@ struct BookRecord
 
 struct BookOpenError
 {
-    enum class Kind { Missing, NotABook, Unreadable };
+    // Locked: another program holds the file locked, so it can be neither read nor judged now.
+    enum class Kind
+    {
+        Missing,
+        NotABook,
+        Unreadable,
+        Locked
+    };
     Kind kind = Kind::Unreadable;
     QString detail; // what is wrong, in words for the user
 };

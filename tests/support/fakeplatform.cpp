@@ -1,5 +1,7 @@
 #include "fakeplatform.h"
 
+#include "output/textfile.h"
+
 #include <QDir>
 #include <QPdfWriter>
 
@@ -98,6 +100,22 @@ std::optional<quint32> FakePlatform::chooseColor(quint32 initial)
 bool FakePlatform::fileExists(const QString& programPath) const
 {
     return localFileExists(drives.map(programPath));
+}
+
+FileKind FakePlatform::fileKind(const QString& localPath) const
+{
+    return localFileKind(localPath);
+}
+
+bool FakePlatform::writeFile(const QString& localPath, const QByteArray& bytes, QString* error)
+{
+    filesWritten.append(localPath);
+    return writeOrdinaryFile(localPath, bytes, error);
+}
+
+bool FakePlatform::copyFile(const QString& fromLocal, const QString& toLocal, QString* error)
+{
+    return copyWholeFile(fromLocal, toLocal, error);
 }
 
 QStringList FakePlatform::messageTexts() const

@@ -50,6 +50,10 @@ public:
     QString localPath(const QString& programPath) const override { return drives.map(programPath); }
     bool fileExists(const QString& programPath) const override;
     bool canWrite(const QString& localPath) const override { return !readOnlyFiles.contains(localPath); }
+    // Files are real, in the temporary folder: the program's own safe writes do the work.
+    FileKind fileKind(const QString& localPath) const override;
+    bool writeFile(const QString& localPath, const QByteArray& bytes, QString* error) override;
+    bool copyFile(const QString& fromLocal, const QString& toLocal, QString* error) override;
     SettingsBackend& settings() override { return *settingsStore; }
 
     // Where drive c: and d: and the settings live.
@@ -77,6 +81,7 @@ public:
     QList<quint32> colorRequests;
 
     QStringList readOnlyFiles; // local paths the program may not write (as root cannot be made)
+    QStringList filesWritten;  // local paths written through writeFile, in order
 
     QString clipboard;
     int clipboardWrites = 0;
