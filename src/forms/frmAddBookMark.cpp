@@ -30,6 +30,7 @@ frmAddBookMark::frmAddBookMark(AppState& state, Platform& platform, RecordSet& r
     txtAddBookMark = new QLineEdit(famAddBookMark);
     txtAddBookMark->setObjectName(QStringLiteral("txtAddBookMark"));
     placeTwips(txtAddBookMark, 150, 480, 4155, 330);
+    txtAddBookMark->setAccessibleName(famAddBookMark->title());
 
     const char* captions[2] = {"&Ok", "&Cancel"};
     const int tops[2] = {240, 840};

@@ -4,7 +4,6 @@
 #include "forms/controls.h"
 
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -68,10 +67,12 @@ frmBookMark::frmBookMark(AppState& state, Platform& platform, std::function<void
         txtBookmark[i] = new QLineEdit(famBookMark);
         txtBookmark[i]->setObjectName(QStringLiteral("txtBookmark(%1)").arg(k));
         placeTwips(txtBookmark[i], 1800, top - 30, 4500, 315);
+        txtBookmark[i]->setAccessibleName(QStringLiteral("Description of bookmark %1").arg(k + 1));
         cmdClear[i] = new QPushButton(QStringLiteral("Clear"), famBookMark);
         cmdClear[i]->setObjectName(QStringLiteral("cmdClear(%1)").arg(k));
         cmdClear[i]->setAutoDefault(false);
         placeTwips(cmdClear[i], 6420, top - 30, 900, 315);
+        cmdClear[i]->setAccessibleName(QStringLiteral("Clear bookmark %1").arg(k + 1));
         connect(cmdClear[i], &QPushButton::clicked, this, [this, k] { cmdClear_Click(k); });
         txtID[i] = new QLabel(famBookMark);
         txtID[i]->setObjectName(QStringLiteral("txtID(%1)").arg(k));
@@ -109,6 +110,10 @@ void frmBookMark::FillBookmarkRows()
             lblSection[i]->setText(m_state.gBookmarkSection[i]);
             Label1[i]->setText(m_state.gBookmarkPage[i]);
             txtID[i]->setText(bookmarkKeyText(m_state.gBookmarkID[i]));
+            // The section and page stand beside the box, where a screen reader does not look.
+            txtBookmark[i]->setAccessibleDescription(QStringLiteral("Section %1, page %2")
+                                                         .arg(m_state.gBookmarkSection[i].trimmed(),
+                                                              m_state.gBookmarkPage[i]));
             any = true;
         } else {
             for (QWidget* w :
@@ -137,16 +142,7 @@ void frmBookMark::cmdClear_Click(int index)
 
 void frmBookMark::reject()
 {
-    cmdBookmark_Click(0); // the close box leaves as Cancel does
-}
-
-void frmBookMark::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept(); // Cancel has no key of its own here
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    cmdBookmark_Click(0); // Esc and the close box leave as Cancel does
 }
 
 void frmBookMark::cmdBookmark_Click(int index)

@@ -41,7 +41,6 @@ public:
 
 protected:
     void reject() override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     AppState& m_state;

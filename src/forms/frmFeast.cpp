@@ -52,7 +52,7 @@ QLabel* makeStepLabel(QWidget* parent, const char* name, const QString& text, in
 } // namespace
 
 frmFeast::frmFeast(AppState& state, Platform& platform, const QString& bookPath, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       m_state(state), m_platform(platform), m_records(nullptr)
 {
@@ -109,6 +109,8 @@ void frmFeast::initView()
     txtCommunityName->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     txtCommunityName->setTabChangesFocus(true);
     placeTwips(txtCommunityName, 120, 1000, 3030, 495);
+    txtCommunityName->setAccessibleName(famFeast[0]->title());
+    txtCommunityName->setAccessibleDescription(lblFeast[0]->text()); // the step's explanation
     cmdNext[0] = makeButton(famFeast[0], QStringLiteral("cmdNext(0)"), QStringLiteral(">> &Next"),
                             1995, 1575);
 
@@ -116,15 +118,21 @@ void frmFeast::initView()
     cmbFeastname->setObjectName(QStringLiteral("cmbFeastname"));
     cmbFeastname->setEditable(false);
     placeTwips(cmbFeastname, 120, 900, 3030, 315);
+    cmbFeastname->setAccessibleName(famFeast[1]->title());
+    cmbFeastname->setAccessibleDescription(lblFeast[1]->text()); // the step's explanation
 
     cmbNumber = new QComboBox(famFeast[2]);
     cmbNumber->setObjectName(QStringLiteral("cmbNumber"));
     cmbNumber->setEditable(false);
     placeTwips(cmbNumber, 120, 1050, 1065, 315);
+    cmbNumber->setAccessibleName(famFeast[2]->title());
+    cmbNumber->setAccessibleDescription(lblFeast[2]->text()); // the step's explanation
 
     txtConcept = new QLineEdit(famFeast[3]);
     txtConcept->setObjectName(QStringLiteral("txtConcept"));
     placeTwips(txtConcept, 120, 1050, 3030, 315);
+    txtConcept->setAccessibleName(famFeast[3]->title());
+    txtConcept->setAccessibleDescription(lblFeast[3]->text()); // the step's explanation
 
     cmdOutput[0] = makeButton(famFeast[4], QStringLiteral("cmdOutput(0)"), QStringLiteral("&Print"),
                               840, 1050);
@@ -136,6 +144,7 @@ void frmFeast::initView()
         cmdPrevious[std::size_t(i)] =
             makeButton(famFeast[std::size_t(i + 1)], QStringLiteral("cmdPrevious(%1)").arg(i),
                        QStringLiteral("<< Previous"), 840, 1575);
+        cmdPrevious[std::size_t(i)]->setAccessibleName(QStringLiteral("Previous")); // not "<<"
         if (i > 0)
             cmdNext[std::size_t(i)] =
                 makeButton(famFeast[std::size_t(i)], QStringLiteral("cmdNext(%1)").arg(i),
@@ -143,6 +152,8 @@ void frmFeast::initView()
     }
     cmdcancel =
         makeButton(famFeast[4], QStringLiteral("cmdcancel"), QStringLiteral("&Cancel"), 1995, 1575);
+    for (QPushButton* next : cmdNext)
+        next->setAccessibleName(QStringLiteral("Next")); // not ">>"
 
     // Tab order within each frame: the input, then Previous, then Next.
     setTabOrder(txtCommunityName, cmdNext[0]);

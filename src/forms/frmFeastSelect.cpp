@@ -30,6 +30,7 @@ frmFeastSelect::frmFeastSelect(AppState& state, Platform& platform, RecordSet& r
     lstFeast->setObjectName(QStringLiteral("lstFeast"));
     lstFeast->setSelectionMode(QAbstractItemView::MultiSelection);
     placeTwips(lstFeast, 120, 240, 7560, 3960);
+    lstFeast->setAccessibleName(famFeast->title());
 
     const char* captions[2] = {"&Cancel", "&Ok"};
     const int lefts[2] = {6510, 5250};

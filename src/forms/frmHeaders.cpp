@@ -30,6 +30,7 @@ frmHeaders::frmHeaders(frmMain& main)
     lstAll->setSelectionMode(QAbstractItemView::SingleSelection);
     lstAll->setSortingEnabled(false);
     placeTwips(lstAll, 120, 270, 6540, 4110);
+    lstAll->setAccessibleName(famList->title());
     lstAll->installEventFilter(this);
 
     cmdOk = new QPushButton(QStringLiteral("&Go to this text"), this);

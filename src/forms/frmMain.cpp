@@ -3,6 +3,7 @@
 #include "app/navigation.h"
 #include "app/settings.h"
 #include "app/twips.h"
+#include "forms/accessibility.h"
 #include "forms/controls.h"
 #include "forms/datacontrol.h"
 #include "forms/frmAbout.h"
@@ -66,6 +67,7 @@ frmMain::frmMain(AppState& state, Platform& platform)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Orvane Lumiframe Product"));
+    installAccessibleNames(); // before the first combo box is made
     initView();
     initActions();
     initConnections();
@@ -93,6 +95,7 @@ void frmMain::initView()
     txtFind = new QLineEdit(famTextToLookFor);
     txtFind->setObjectName(QStringLiteral("txtFind"));
     placeTwips(txtFind, 120, 240, 2175, 285);
+    txtFind->setAccessibleName(QStringLiteral("Text to look for"));
     optFind[0] = new QRadioButton(QStringLiteral("Whole Word"), famTextToLookFor);
     optFind[0]->setObjectName(QStringLiteral("optFind(0)"));
     placeTwips(optFind[0], 2280, 160, 1200, 195);
@@ -114,6 +117,7 @@ void frmMain::initView()
     hsbMain = new QScrollBar(Qt::Horizontal, famMove);
     hsbMain->setObjectName(QStringLiteral("hsbMain"));
     placeTwips(hsbMain, 120, 735, 2790, 255);
+    hsbMain->setAccessibleName(QStringLiteral("Moving between pages"));
     hsbMain->setSingleStep(1);
     hsbMain->setPageStep(5);
     hsbMain->setTracking(false); // Change comes when the thumb is released, Scroll while it is dragged
@@ -127,6 +131,7 @@ void frmMain::initView()
     cmbGoto->setObjectName(QStringLiteral("cmbGoto"));
     cmbGoto->setEditable(false);
     placeTwips(cmbGoto, 120, 255, 990, 315);
+    cmbGoto->setAccessibleName(QStringLiteral("To Section..."));
     cmdGoTo = makeButton(famGoTo, QStringLiteral("cmdGoTo"), QStringLiteral("&Headers"), 90, 645, 975, 330);
 
     famHidden = new QWidget(client);
@@ -134,6 +139,7 @@ void frmMain::initView()
     txtMain = new TextBox(famHidden);
     txtMain->setObjectName(QStringLiteral("txtMain"));
     txtMain->setFont(fontOf(QStringLiteral("MS Sans Serif"), 9.75));
+    txtMain->setAccessibleName(QStringLiteral("Page"));
     cmdBar = new QPushButton(QStringLiteral("Enter note here"), famHidden);
     cmdBar->setObjectName(QStringLiteral("cmdBar"));
     cmdBar->setFocusPolicy(Qt::NoFocus);
@@ -142,6 +148,7 @@ void frmMain::initView()
     txtNote = new TextBox(famHidden);
     txtNote->setObjectName(QStringLiteral("txtNote"));
     txtNote->setFont(fontOf(QStringLiteral("MS Sans Serif"), 9.75));
+    txtNote->setAccessibleName(QStringLiteral("Note"));
     txtNote->setText(QStringLiteral("Enter Your Note Here\r\n"));
 
     cmdLocate = makeButton(client, QStringLiteral("cmdLocate"), QStringLiteral("LOCATE"), 0, 0, 1380, 330);
@@ -218,6 +225,7 @@ void frmMain::initActions()
     for (int i = 3; i <= 11; ++i) {
         mnuBookMark[std::size_t(i)] = add(mnuMain[4], QStringLiteral("mnuBookMark(%1)").arg(i), QString());
         mnuBookMark[std::size_t(i)]->setVisible(false);
+        mnuBookMark[std::size_t(i)]->setText(QStringLiteral("Bookmark %1 (free)").arg(i - 2));
     }
 
     mnuHelp[2] = add(mnuMain[5], QStringLiteral("mnuHelp(2)"), QStringLiteral("Other Orvane Software you can get!"));
@@ -467,6 +475,8 @@ void frmMain::ShowPage()
 void frmMain::SetPageCaption(const QString& firstPage, const QString& lastPage)
 {
     setWindowTitle(pageCaption(fieldText(m_records.field(u"roman")), firstPage, lastPage, m_state.gInQuery));
+    // A screen reader hears where the reader now is: the description change is announced.
+    txtMain->setAccessibleDescription(windowTitle());
 }
 
 void frmMain::hsbMain_Change()
@@ -919,7 +929,8 @@ frmBookMark* frmMain::bookmarkDialog() const
 void frmMain::BuildBookmarkMenu()
 {
     for (int i = 3; i <= 11; ++i) {
-        mnuBookMark[std::size_t(i)]->setText(QString());
+        // Hidden, but still listed to assistive technology: never a nameless entry.
+        mnuBookMark[std::size_t(i)]->setText(QStringLiteral("Bookmark %1 (free)").arg(i - 2));
         mnuBookMark[std::size_t(i)]->setVisible(false);
     }
     for (int k = 0; k < kBookmarks; ++k) {

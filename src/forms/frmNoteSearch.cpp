@@ -55,6 +55,8 @@ frmNoteSearch::frmNoteSearch(frmMain& main, QWidget* parent)
     txtNoteSearch = new QLineEdit(this);
     txtNoteSearch->setObjectName(QStringLiteral("txtNoteSearch"));
     placeTwips(txtNoteSearch, 1170, 645, 2610, 315);
+    lblNoteSearch->setBuddy(txtNoteSearch);
+    txtNoteSearch->setAccessibleName(QStringLiteral("Find what"));
     setTabOrder(txtNoteSearch, cmdNoteSearch[0]);
 
     placeAtTopRight();

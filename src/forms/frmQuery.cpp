@@ -46,6 +46,7 @@ frmQuery::frmQuery(frmMain& main)
         auto* box = new QLineEdit(famQuery);
         box->setObjectName(QStringLiteral("txtQuery(%1)").arg(i));
         placeTwips(box, 1080, kRowTop + i * kRowStep, 3780, 315);
+        box->setAccessibleName(QStringLiteral("Query term %1").arg(i + 1));
         box->installEventFilter(this);
         txtQuery[std::size_t(i)] = box;
     }
@@ -55,6 +56,7 @@ frmQuery::frmQuery(frmMain& main)
         list->setEditable(false);
         list->addItems({kConnectorAnd, kConnectorOr});
         placeTwips(list, 120, kRowTop + (k + 1) * kRowStep, 900, 315);
+        list->setAccessibleName(QStringLiteral("Connector after term %1").arg(k + 1));
         cboAndOr[std::size_t(k)] = list;
     }
     // Tab goes down the rows: each connector before the term it joins.

@@ -22,6 +22,7 @@ frmTempWindow::frmTempWindow(const ViewSettings& settings, const QString& pageTe
     txtTempWindow = new TextBox(this);
     txtTempWindow->setObjectName(QStringLiteral("txtTempWindow"));
     placeTwips(txtTempWindow, 0, 0, 7815, 4575);
+    txtTempWindow->setAccessibleName(QStringLiteral("Copy of the page"));
 
     // Screen order Copy, Select All, Close; the indices are the program's own.
     const struct

@@ -54,6 +54,8 @@ frmoptions::frmoptions(AppState& state, Platform& platform, std::function<void()
     for (int n = 1; n <= kMaxSectionsPerPage; ++n)
         cboParagraphsPerPage->addItem(QString::number(n));
     placeTwips(cboParagraphsPerPage, 120, 840, 975, 315);
+    Label1->setBuddy(cboParagraphsPerPage);
+    cboParagraphsPerPage->setAccessibleName(Label1->text());
 
     famFont = new QGroupBox(QStringLiteral("Display font"), this);
     famFont->setObjectName(QStringLiteral("famFont"));
@@ -62,6 +64,7 @@ frmoptions::frmoptions(AppState& state, Platform& platform, std::function<void()
     txtSample->setObjectName(QStringLiteral("txtSample"));
     txtSample->setAlignment(Qt::AlignCenter);
     placeTwips(txtSample, 120, 270, 1455, 555);
+    txtSample->setAccessibleName(QStringLiteral("Sample"));
     cmdChangeFont = makeButton(famFont, QStringLiteral("cmdChangeFont"), QStringLiteral("&Font"),
                                1650, 300, 945, 495);
     cmdColor = makeButton(famFont, QStringLiteral("cmdColor"), QStringLiteral("Text C&olor"), 120,
