@@ -111,9 +111,9 @@ void frmBookMark::FillBookmarkRows()
             Label1[i]->setText(m_state.gBookmarkPage[i]);
             txtID[i]->setText(bookmarkKeyText(m_state.gBookmarkID[i]));
             // The section and page stand beside the box, where a screen reader does not look.
-            txtBookmark[i]->setAccessibleDescription(QStringLiteral("Section %1, page %2")
-                                                         .arg(m_state.gBookmarkSection[i].trimmed(),
-                                                              m_state.gBookmarkPage[i]));
+            txtBookmark[i]->setAccessibleDescription(
+                QStringLiteral("Section %1, page %2")
+                    .arg(m_state.gBookmarkSection[i].trimmed(), m_state.gBookmarkPage[i]));
             any = true;
         } else {
             for (QWidget* w :
