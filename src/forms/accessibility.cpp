@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 
 namespace tessavel {
@@ -13,7 +14,11 @@ namespace {
 class ComboBoxAccessible final : public QAccessibleWidget
 {
 public:
-    explicit ComboBoxAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+    explicit ComboBoxAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox)
+    {
+        QObject::connect(box, &QComboBox::currentIndexChanged, box, [box] { selectChosen(box); });
+        selectChosen(box);
+    }
 
     QString text(QAccessible::Text t) const override
     {
@@ -40,8 +45,10 @@ public:
 
     QAccessibleInterface* child(int index) const override
     {
-        if (index == 0)
+        if (index == 0) {
+            selectChosen(box()); // also after a choice made with the box's signals blocked
             return QAccessible::queryAccessibleInterface(box()->view());
+        }
         if (index == 1 && box()->isEditable())
             return QAccessible::queryAccessibleInterface(box()->lineEdit());
         return nullptr;
@@ -74,6 +81,19 @@ public:
 
 private:
     QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
+
+    // The chosen entry is also the selected item of the list, where assistive technology
+    // looks for the value of a combo box whose name is not its value.
+    static void selectChosen(QComboBox* box)
+    {
+        QItemSelectionModel* selection = box->view()->selectionModel();
+        if (!selection)
+            return;
+        const QModelIndex chosen =
+            box->model()->index(box->currentIndex(), box->modelColumn(), box->rootModelIndex());
+        if (!selection->isSelected(chosen) || selection->selectedIndexes().size() != 1)
+            selection->select(chosen, QItemSelectionModel::ClearAndSelect);
+    }
 
     QString value() const
     {
