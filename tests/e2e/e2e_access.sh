@@ -69,6 +69,28 @@ key Escape
 sleep 0.5
 xdotool search --name '^Query to view' >/dev/null && fail "Esc left the query dialog open"
 
+# The other dialogs' fields by their names, each left with Esc: Options (its list linked to its
+# label, the number its value), Go to page, Find Your Note and the headers index.
+check_dialog() {
+    local keys=$1 title=$2
+    shift 2
+    xdotool windowfocus --sync "$WID" || true
+    key $keys
+    local dlg
+    dlg=$(wait_window "^$title") || fail "no window '$title'"
+    $ATSPI controls "$title" "$@" || fail "the fields of '$title' are not named"
+    shot "access-$(echo "$title" | tr -cd 'A-Za-z')"
+    xdotool windowfocus --sync "$dlg" || true
+    key Escape
+    sleep 0.5
+    xdotool search --name "^$title" >/dev/null && fail "Esc left '$title' open"
+    return 0
+}
+check_dialog ctrl+o Options "# of sections to display per page=combo box" "Sample=text"
+check_dialog F5 'Go to page' "Go to page=combo box"
+check_dialog ctrl+y 'Search Notes' "Find what=text"
+check_dialog ctrl+h 'All headers from' "Double-Click the Paragraph to View=list"
+
 # The Bookmarks dialog: with no bookmarks it says so first; then Esc closes it.
 xdotool windowfocus --sync "$WID" || true
 key alt+b e
