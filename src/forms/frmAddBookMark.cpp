@@ -28,9 +28,9 @@ frmAddBookMark::frmAddBookMark(AppState& state, Platform& platform, RecordSet& r
     famAddBookMark->setObjectName(QStringLiteral("famAddBookMark"));
     placeTwips(famAddBookMark, 120, 120, 4455, 1215);
     txtAddBookMark = new QLineEdit(famAddBookMark);
+    txtAddBookMark->setAccessibleName(famAddBookMark->title());
     txtAddBookMark->setObjectName(QStringLiteral("txtAddBookMark"));
     placeTwips(txtAddBookMark, 150, 480, 4155, 330);
-    txtAddBookMark->setAccessibleName(famAddBookMark->title());
 
     const char* captions[2] = {"&Ok", "&Cancel"};
     const int tops[2] = {240, 840};

@@ -65,14 +65,14 @@ frmBookMark::frmBookMark(AppState& state, Platform& platform, std::function<void
         Label1[i]->setObjectName(QStringLiteral("Label1(%1)").arg(k));
         placeTwips(Label1[i], 1050, top, 700, 285);
         txtBookmark[i] = new QLineEdit(famBookMark);
+        txtBookmark[i]->setAccessibleName(QStringLiteral("Description of bookmark %1").arg(k + 1));
         txtBookmark[i]->setObjectName(QStringLiteral("txtBookmark(%1)").arg(k));
         placeTwips(txtBookmark[i], 1800, top - 30, 4500, 315);
-        txtBookmark[i]->setAccessibleName(QStringLiteral("Description of bookmark %1").arg(k + 1));
         cmdClear[i] = new QPushButton(QStringLiteral("Clear"), famBookMark);
+        cmdClear[i]->setAccessibleName(QStringLiteral("Clear bookmark %1").arg(k + 1));
         cmdClear[i]->setObjectName(QStringLiteral("cmdClear(%1)").arg(k));
         cmdClear[i]->setAutoDefault(false);
         placeTwips(cmdClear[i], 6420, top - 30, 900, 315);
-        cmdClear[i]->setAccessibleName(QStringLiteral("Clear bookmark %1").arg(k + 1));
         connect(cmdClear[i], &QPushButton::clicked, this, [this, k] { cmdClear_Click(k); });
         txtID[i] = new QLabel(famBookMark);
         txtID[i]->setObjectName(QStringLiteral("txtID(%1)").arg(k));

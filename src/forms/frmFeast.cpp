@@ -105,34 +105,34 @@ void frmFeast::initView()
     // Created frame by frame, so that the tab order and the focus that leaves a frame going
     // out of sight follow the steps.
     txtCommunityName = new TextBox(famFeast[0]);
+    txtCommunityName->setAccessibleName(famFeast[0]->title());
+    txtCommunityName->setAccessibleDescription(lblFeast[0]->text()); // the step's explanation
     txtCommunityName->setObjectName(QStringLiteral("txtCommunityName"));
     txtCommunityName->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     txtCommunityName->setTabChangesFocus(true);
     placeTwips(txtCommunityName, 120, 1000, 3030, 495);
-    txtCommunityName->setAccessibleName(famFeast[0]->title());
-    txtCommunityName->setAccessibleDescription(lblFeast[0]->text()); // the step's explanation
     cmdNext[0] = makeButton(famFeast[0], QStringLiteral("cmdNext(0)"), QStringLiteral(">> &Next"),
                             1995, 1575);
 
     cmbFeastname = new QComboBox(famFeast[1]);
+    cmbFeastname->setAccessibleName(famFeast[1]->title());
+    cmbFeastname->setAccessibleDescription(lblFeast[1]->text()); // the step's explanation
     cmbFeastname->setObjectName(QStringLiteral("cmbFeastname"));
     cmbFeastname->setEditable(false);
     placeTwips(cmbFeastname, 120, 900, 3030, 315);
-    cmbFeastname->setAccessibleName(famFeast[1]->title());
-    cmbFeastname->setAccessibleDescription(lblFeast[1]->text()); // the step's explanation
 
     cmbNumber = new QComboBox(famFeast[2]);
+    cmbNumber->setAccessibleName(famFeast[2]->title());
+    cmbNumber->setAccessibleDescription(lblFeast[2]->text()); // the step's explanation
     cmbNumber->setObjectName(QStringLiteral("cmbNumber"));
     cmbNumber->setEditable(false);
     placeTwips(cmbNumber, 120, 1050, 1065, 315);
-    cmbNumber->setAccessibleName(famFeast[2]->title());
-    cmbNumber->setAccessibleDescription(lblFeast[2]->text()); // the step's explanation
 
     txtConcept = new QLineEdit(famFeast[3]);
-    txtConcept->setObjectName(QStringLiteral("txtConcept"));
-    placeTwips(txtConcept, 120, 1050, 3030, 315);
     txtConcept->setAccessibleName(famFeast[3]->title());
     txtConcept->setAccessibleDescription(lblFeast[3]->text()); // the step's explanation
+    txtConcept->setObjectName(QStringLiteral("txtConcept"));
+    placeTwips(txtConcept, 120, 1050, 3030, 315);
 
     cmdOutput[0] = makeButton(famFeast[4], QStringLiteral("cmdOutput(0)"), QStringLiteral("&Print"),
                               840, 1050);
@@ -144,7 +144,6 @@ void frmFeast::initView()
         cmdPrevious[std::size_t(i)] =
             makeButton(famFeast[std::size_t(i + 1)], QStringLiteral("cmdPrevious(%1)").arg(i),
                        QStringLiteral("<< Previous"), 840, 1575);
-        cmdPrevious[std::size_t(i)]->setAccessibleName(QStringLiteral("Previous")); // not "<<"
         if (i > 0)
             cmdNext[std::size_t(i)] =
                 makeButton(famFeast[std::size_t(i)], QStringLiteral("cmdNext(%1)").arg(i),
@@ -152,8 +151,6 @@ void frmFeast::initView()
     }
     cmdcancel =
         makeButton(famFeast[4], QStringLiteral("cmdcancel"), QStringLiteral("&Cancel"), 1995, 1575);
-    for (QPushButton* next : cmdNext)
-        next->setAccessibleName(QStringLiteral("Next")); // not ">>"
 
     // Tab order within each frame: the input, then Previous, then Next.
     setTabOrder(txtCommunityName, cmdNext[0]);
@@ -170,6 +167,12 @@ void frmFeast::initView()
     setTabOrder(cmdOutput[0], cmdOutput[1]);
     setTabOrder(cmdOutput[1], cmdPrevious[3]);
     setTabOrder(cmdPrevious[3], cmdcancel);
+
+    // Names without the arrows, which a screen reader would read out as signs.
+    for (QPushButton* previous : cmdPrevious)
+        previous->setAccessibleName(QStringLiteral("Previous"));
+    for (QPushButton* next : cmdNext)
+        next->setAccessibleName(QStringLiteral("Next"));
 
     for (int i = 0; i < 4; ++i) {
         connect(cmdNext[std::size_t(i)], &QPushButton::clicked, this,

@@ -27,10 +27,10 @@ frmFeastSelect::frmFeastSelect(AppState& state, Platform& platform, RecordSet& r
     famFeast->setObjectName(QStringLiteral("famFeast"));
     placeTwips(famFeast, 0, 105, 7770, 4335);
     lstFeast = new QListWidget(famFeast);
+    lstFeast->setAccessibleName(famFeast->title());
     lstFeast->setObjectName(QStringLiteral("lstFeast"));
     lstFeast->setSelectionMode(QAbstractItemView::MultiSelection);
     placeTwips(lstFeast, 120, 240, 7560, 3960);
-    lstFeast->setAccessibleName(famFeast->title());
 
     const char* captions[2] = {"&Cancel", "&Ok"};
     const int lefts[2] = {6510, 5250};

@@ -23,11 +23,11 @@ frmGoto::frmGoto(AppState& state, Platform& platform, RecordSet& records, QWidge
     setFixedSize(size());
 
     cmbPage = new QComboBox(this);
+    cmbPage->setAccessibleName(QStringLiteral("Go to page"));
     cmbPage->setObjectName(QStringLiteral("cmbPage"));
     cmbPage->setEditable(true);
     cmbPage->setInsertPolicy(QComboBox::NoInsert);
     placeTwips(cmbPage, 630, 210, 1275, 315);
-    cmbPage->setAccessibleName(QStringLiteral("Go to page"));
     const char* captions[2] = {"&Go!", "&Cancel"};
     const int lefts[2] = {210, 1365};
     for (int i = 0; i < 2; ++i) {

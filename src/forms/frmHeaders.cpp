@@ -26,11 +26,11 @@ frmHeaders::frmHeaders(frmMain& main)
     famList->setObjectName(QStringLiteral("famList"));
     placeTwips(famList, 120, 60, 6780, 4500);
     lstAll = new QListWidget(famList);
+    lstAll->setAccessibleName(famList->title());
     lstAll->setObjectName(QStringLiteral("lstAll"));
     lstAll->setSelectionMode(QAbstractItemView::SingleSelection);
     lstAll->setSortingEnabled(false);
     placeTwips(lstAll, 120, 270, 6540, 4110);
-    lstAll->setAccessibleName(famList->title());
     lstAll->installEventFilter(this);
 
     cmdOk = new QPushButton(QStringLiteral("&Go to this text"), this);

@@ -93,9 +93,9 @@ void frmMain::initView()
 
     famTextToLookFor = makeFrame(client, "famTextToLookFor", QStringLiteral("Text to look for"), 0, 3510);
     txtFind = new QLineEdit(famTextToLookFor);
+    txtFind->setAccessibleName(QStringLiteral("Text to look for"));
     txtFind->setObjectName(QStringLiteral("txtFind"));
     placeTwips(txtFind, 120, 240, 2175, 285);
-    txtFind->setAccessibleName(QStringLiteral("Text to look for"));
     optFind[0] = new QRadioButton(QStringLiteral("Whole Word"), famTextToLookFor);
     optFind[0]->setObjectName(QStringLiteral("optFind(0)"));
     placeTwips(optFind[0], 2280, 160, 1200, 195);
@@ -115,9 +115,9 @@ void frmMain::initView()
     datMain->setCaption(QStringLiteral("Click to move around"));
     placeTwips(datMain, 120, 250, 2790, 300);
     hsbMain = new QScrollBar(Qt::Horizontal, famMove);
+    hsbMain->setAccessibleName(QStringLiteral("Moving between pages"));
     hsbMain->setObjectName(QStringLiteral("hsbMain"));
     placeTwips(hsbMain, 120, 735, 2790, 255);
-    hsbMain->setAccessibleName(QStringLiteral("Moving between pages"));
     hsbMain->setSingleStep(1);
     hsbMain->setPageStep(5);
     hsbMain->setTracking(false); // Change comes when the thumb is released, Scroll while it is dragged
@@ -128,27 +128,27 @@ void frmMain::initView()
 
     famGoTo = makeFrame(client, "famGoTo", QStringLiteral("To Section..."), 7920, 1215);
     cmbGoto = new QComboBox(famGoTo);
+    cmbGoto->setAccessibleName(QStringLiteral("To Section..."));
     cmbGoto->setObjectName(QStringLiteral("cmbGoto"));
     cmbGoto->setEditable(false);
     placeTwips(cmbGoto, 120, 255, 990, 315);
-    cmbGoto->setAccessibleName(QStringLiteral("To Section..."));
     cmdGoTo = makeButton(famGoTo, QStringLiteral("cmdGoTo"), QStringLiteral("&Headers"), 90, 645, 975, 330);
 
     famHidden = new QWidget(client);
     famHidden->setObjectName(QStringLiteral("famHidden"));
     txtMain = new TextBox(famHidden);
+    txtMain->setAccessibleName(QStringLiteral("Page"));
     txtMain->setObjectName(QStringLiteral("txtMain"));
     txtMain->setFont(fontOf(QStringLiteral("MS Sans Serif"), 9.75));
-    txtMain->setAccessibleName(QStringLiteral("Page"));
     cmdBar = new QPushButton(QStringLiteral("Enter note here"), famHidden);
     cmdBar->setObjectName(QStringLiteral("cmdBar"));
     cmdBar->setFocusPolicy(Qt::NoFocus);
     cmdBar->setMouseTracking(true);
     cmdBar->installEventFilter(this);
     txtNote = new TextBox(famHidden);
+    txtNote->setAccessibleName(QStringLiteral("Note"));
     txtNote->setObjectName(QStringLiteral("txtNote"));
     txtNote->setFont(fontOf(QStringLiteral("MS Sans Serif"), 9.75));
-    txtNote->setAccessibleName(QStringLiteral("Note"));
     txtNote->setText(QStringLiteral("Enter Your Note Here\r\n"));
 
     cmdLocate = makeButton(client, QStringLiteral("cmdLocate"), QStringLiteral("LOCATE"), 0, 0, 1380, 330);

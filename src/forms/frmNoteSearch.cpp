@@ -53,10 +53,10 @@ frmNoteSearch::frmNoteSearch(frmMain& main, QWidget* parent)
     lblNoteSearch->setObjectName(QStringLiteral("lblNoteSearch"));
     placeTwips(lblNoteSearch, 120, 660, 990, 255);
     txtNoteSearch = new QLineEdit(this);
-    txtNoteSearch->setObjectName(QStringLiteral("txtNoteSearch"));
-    placeTwips(txtNoteSearch, 1170, 645, 2610, 315);
     lblNoteSearch->setBuddy(txtNoteSearch);
     txtNoteSearch->setAccessibleName(QStringLiteral("Find what"));
+    txtNoteSearch->setObjectName(QStringLiteral("txtNoteSearch"));
+    placeTwips(txtNoteSearch, 1170, 645, 2610, 315);
     setTabOrder(txtNoteSearch, cmdNoteSearch[0]);
 
     placeAtTopRight();

@@ -20,9 +20,9 @@ frmTempWindow::frmTempWindow(const ViewSettings& settings, const QString& pageTe
     setFixedSize(size());
 
     txtTempWindow = new TextBox(this);
+    txtTempWindow->setAccessibleName(QStringLiteral("Copy of the page"));
     txtTempWindow->setObjectName(QStringLiteral("txtTempWindow"));
     placeTwips(txtTempWindow, 0, 0, 7815, 4575);
-    txtTempWindow->setAccessibleName(QStringLiteral("Copy of the page"));
 
     // Screen order Copy, Select All, Close; the indices are the program's own.
     const struct

@@ -49,22 +49,22 @@ frmoptions::frmoptions(AppState& state, Platform& platform, std::function<void()
     Label1->setWordWrap(true);
     placeTwips(Label1, 120, 300, 2175, 435);
     cboParagraphsPerPage = new QComboBox(famGeneral);
+    Label1->setBuddy(cboParagraphsPerPage);
+    cboParagraphsPerPage->setAccessibleName(Label1->text());
     cboParagraphsPerPage->setObjectName(QStringLiteral("cboParagraphsPerPage"));
     cboParagraphsPerPage->setEditable(false);
     for (int n = 1; n <= kMaxSectionsPerPage; ++n)
         cboParagraphsPerPage->addItem(QString::number(n));
     placeTwips(cboParagraphsPerPage, 120, 840, 975, 315);
-    Label1->setBuddy(cboParagraphsPerPage);
-    cboParagraphsPerPage->setAccessibleName(Label1->text());
 
     famFont = new QGroupBox(QStringLiteral("Display font"), this);
     famFont->setObjectName(QStringLiteral("famFont"));
     placeTwips(famFont, 2640, 60, 2715, 1575);
     txtSample = new QLineEdit(QStringLiteral("Sample"), famFont);
+    txtSample->setAccessibleName(QStringLiteral("Sample"));
     txtSample->setObjectName(QStringLiteral("txtSample"));
     txtSample->setAlignment(Qt::AlignCenter);
     placeTwips(txtSample, 120, 270, 1455, 555);
-    txtSample->setAccessibleName(QStringLiteral("Sample"));
     cmdChangeFont = makeButton(famFont, QStringLiteral("cmdChangeFont"), QStringLiteral("&Font"),
                                1650, 300, 945, 495);
     cmdColor = makeButton(famFont, QStringLiteral("cmdColor"), QStringLiteral("Text C&olor"), 120,
