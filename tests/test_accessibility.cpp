@@ -358,6 +358,18 @@ private Q_SLOTS:
                  QStringLiteral("# of sections to display per page"));
         QCOMPARE(iface->role(), QAccessible::ComboBox);
         QVERIFY(iface->state().expandable);
+        // Where a screen reader looks for the value: the selected item of the box's list.
+        auto selectedRows = [](QComboBox* box) {
+            QAccessibleInterface* items = QAccessible::queryAccessibleInterface(box)->child(0);
+            return items && items->tableInterface() ? items->tableInterface()->selectedRows()
+                                                    : QList<int>{-1};
+        };
+        QCOMPARE(selectedRows(list), QList<int>{6});
+        {
+            const QSignalBlocker quiet(list); // as the program sets some of its lists
+            list->setCurrentIndex(2);
+        }
+        QCOMPARE(selectedRows(list), QList<int>{2});
     }
 
     // Hidden entries are still listed to assistive technology: none may be nameless.
