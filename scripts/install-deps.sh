@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building and running need; with --test also those the
 # test suite needs (a virtual X display, xdotool, image and PDF tools, a private print system,
-# a window manager, the accessibility bus, the desktop entry and AppStream validators; build-essential brings the Debian package tools).
+# a window manager, the accessibility bus, Qt's private headers for the accessibility test, the
+# desktop entry and AppStream validators; build-essential brings the Debian package tools).
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins
@@ -10,7 +11,7 @@ if [ "${1:-}" = "--test" ]; then
     packages+=(xvfb xauth xdotool imagemagick poppler-utils libbenchmark-dev clang libclang-rt-14-dev
                cups printer-driver-cups-pdf cups-client cups-bsd
                desktop-file-utils appstream sqlite3
-               openbox x11-utils at-spi2-core python3-pyatspi dbus-x11)
+               openbox x11-utils at-spi2-core python3-pyatspi dbus-x11 qt6-base-private-dev)
 fi
 
 sudo=""

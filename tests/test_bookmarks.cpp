@@ -239,8 +239,16 @@ private Q_SLOTS:
         QVERIFY(platform.messages.isEmpty());
     }
 
+    void cancelForgetsEveryClear_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Cancel button") << false;
+        QTest::newRow("Esc leaves as Cancel does") << true;
+    }
+
     void cancelForgetsEveryClear()
     {
+        QFETCH(bool, escape);
         FakePlatform platform;
         installBook(platform, readerBook());
         AppState state;
@@ -250,9 +258,10 @@ private Q_SLOTS:
         w->mnuBookMark[1]->trigger();
         QPointer<frmBookMark> dlg = w->bookmarkDialog();
         QTest::mouseClick(dlg->cmdClear[0], Qt::LeftButton);
-        QTest::keyClick(dlg->txtBookmark[1], Qt::Key_Escape); // no key is bound to Cancel
-        QVERIFY(dlg && dlg->isVisible());
-        QTest::mouseClick(dlg->cmdBookmark[0], Qt::LeftButton);
+        if (escape)
+            QTest::keyClick(dlg->windowHandle(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(dlg->cmdBookmark[0], Qt::LeftButton);
         QTRY_VERIFY(!dlg);
         QCOMPARE(state.gBookmarkText, before.gBookmarkText);
         QCOMPARE(state.gBookmarkID, before.gBookmarkID);

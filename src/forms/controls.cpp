@@ -6,6 +6,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QKeyEvent>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -82,6 +83,7 @@ bool isCommonDialog(const QWidget* window)
 TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setTabChangesFocus(true); // otherwise the keyboard cannot leave the box
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
 }
@@ -156,6 +158,16 @@ void TextBox::mouseMoveEvent(QMouseEvent* event)
 {
     Q_EMIT mouseMoved();
     QPlainTextEdit::mouseMoveEvent(event);
+}
+
+void TextBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ControlModifier && !isReadOnly()) {
+        insertPlainText(QStringLiteral("\t"));
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 void TextBox::focusOutEvent(QFocusEvent* event)

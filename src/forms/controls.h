@@ -43,7 +43,8 @@ void CenterForm(QWidget* form, const Platform& platform);
 bool isCommonDialog(const QWidget* window);
 
 // A multi-line text box whose text, selection start and selection length count a line break
-// as the two characters CR LF, as the page and note texts are composed.
+// as the two characters CR LF, as the page and note texts are composed. Tab and Shift+Tab move
+// the focus on, as in any other control; Ctrl+Tab types a tab character.
 class TextBox final : public QPlainTextEdit
 {
     Q_OBJECT
@@ -64,6 +65,7 @@ Q_SIGNALS:
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     qsizetype toDocument(qsizetype index) const;

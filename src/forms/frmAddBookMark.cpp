@@ -28,6 +28,7 @@ frmAddBookMark::frmAddBookMark(AppState& state, Platform& platform, RecordSet& r
     famAddBookMark->setObjectName(QStringLiteral("famAddBookMark"));
     placeTwips(famAddBookMark, 120, 120, 4455, 1215);
     txtAddBookMark = new QLineEdit(famAddBookMark);
+    txtAddBookMark->setAccessibleName(famAddBookMark->title());
     txtAddBookMark->setObjectName(QStringLiteral("txtAddBookMark"));
     placeTwips(txtAddBookMark, 150, 480, 4155, 330);
 

@@ -4,7 +4,6 @@
 #include "forms/controls.h"
 
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,9 +65,11 @@ frmBookMark::frmBookMark(AppState& state, Platform& platform, std::function<void
         Label1[i]->setObjectName(QStringLiteral("Label1(%1)").arg(k));
         placeTwips(Label1[i], 1050, top, 700, 285);
         txtBookmark[i] = new QLineEdit(famBookMark);
+        txtBookmark[i]->setAccessibleName(QStringLiteral("Description of bookmark %1").arg(k + 1));
         txtBookmark[i]->setObjectName(QStringLiteral("txtBookmark(%1)").arg(k));
         placeTwips(txtBookmark[i], 1800, top - 30, 4500, 315);
         cmdClear[i] = new QPushButton(QStringLiteral("Clear"), famBookMark);
+        cmdClear[i]->setAccessibleName(QStringLiteral("Clear bookmark %1").arg(k + 1));
         cmdClear[i]->setObjectName(QStringLiteral("cmdClear(%1)").arg(k));
         cmdClear[i]->setAutoDefault(false);
         placeTwips(cmdClear[i], 6420, top - 30, 900, 315);
@@ -109,6 +110,10 @@ void frmBookMark::FillBookmarkRows()
             lblSection[i]->setText(m_state.gBookmarkSection[i]);
             Label1[i]->setText(m_state.gBookmarkPage[i]);
             txtID[i]->setText(bookmarkKeyText(m_state.gBookmarkID[i]));
+            // The section and page stand beside the box, where a screen reader does not look.
+            txtBookmark[i]->setAccessibleDescription(
+                QStringLiteral("Section %1, page %2")
+                    .arg(m_state.gBookmarkSection[i].trimmed(), m_state.gBookmarkPage[i]));
             any = true;
         } else {
             m_unlisted[i].reset();
@@ -145,16 +150,7 @@ void frmBookMark::cmdClear_Click(int index)
 
 void frmBookMark::reject()
 {
-    cmdBookmark_Click(0); // the close box leaves as Cancel does
-}
-
-void frmBookMark::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept(); // Cancel has no key of its own here
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    cmdBookmark_Click(0); // Esc and the close box leave as Cancel does
 }
 
 void frmBookMark::cmdBookmark_Click(int index)

@@ -42,7 +42,6 @@ public:
 
 protected:
     void reject() override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     AppState& m_state;

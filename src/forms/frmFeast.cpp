@@ -52,7 +52,7 @@ QLabel* makeStepLabel(QWidget* parent, const char* name, const QString& text, in
 } // namespace
 
 frmFeast::frmFeast(AppState& state, Platform& platform, const QString& bookPath, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       m_state(state), m_platform(platform), m_records(nullptr)
 {
@@ -105,6 +105,8 @@ void frmFeast::initView()
     // Created frame by frame, so that the tab order and the focus that leaves a frame going
     // out of sight follow the steps.
     txtCommunityName = new TextBox(famFeast[0]);
+    txtCommunityName->setAccessibleName(famFeast[0]->title());
+    txtCommunityName->setAccessibleDescription(lblFeast[0]->text()); // the step's explanation
     txtCommunityName->setObjectName(QStringLiteral("txtCommunityName"));
     txtCommunityName->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     txtCommunityName->setTabChangesFocus(true);
@@ -113,16 +115,22 @@ void frmFeast::initView()
                             1995, 1575);
 
     cmbFeastname = new QComboBox(famFeast[1]);
+    cmbFeastname->setAccessibleName(famFeast[1]->title());
+    cmbFeastname->setAccessibleDescription(lblFeast[1]->text()); // the step's explanation
     cmbFeastname->setObjectName(QStringLiteral("cmbFeastname"));
     cmbFeastname->setEditable(false);
     placeTwips(cmbFeastname, 120, 900, 3030, 315);
 
     cmbNumber = new QComboBox(famFeast[2]);
+    cmbNumber->setAccessibleName(famFeast[2]->title());
+    cmbNumber->setAccessibleDescription(lblFeast[2]->text()); // the step's explanation
     cmbNumber->setObjectName(QStringLiteral("cmbNumber"));
     cmbNumber->setEditable(false);
     placeTwips(cmbNumber, 120, 1050, 1065, 315);
 
     txtConcept = new QLineEdit(famFeast[3]);
+    txtConcept->setAccessibleName(famFeast[3]->title());
+    txtConcept->setAccessibleDescription(lblFeast[3]->text()); // the step's explanation
     txtConcept->setObjectName(QStringLiteral("txtConcept"));
     placeTwips(txtConcept, 120, 1050, 3030, 315);
 
@@ -159,6 +167,12 @@ void frmFeast::initView()
     setTabOrder(cmdOutput[0], cmdOutput[1]);
     setTabOrder(cmdOutput[1], cmdPrevious[3]);
     setTabOrder(cmdPrevious[3], cmdcancel);
+
+    // Names without the arrows, which a screen reader would read out as signs.
+    for (QPushButton* previous : cmdPrevious)
+        previous->setAccessibleName(QStringLiteral("Previous"));
+    for (QPushButton* next : cmdNext)
+        next->setAccessibleName(QStringLiteral("Next"));
 
     for (int i = 0; i < 4; ++i) {
         connect(cmdNext[std::size_t(i)], &QPushButton::clicked, this,

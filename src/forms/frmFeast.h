@@ -3,7 +3,7 @@
 #include "reader/book.h"
 #include "reader/recordset.h"
 
-#include <QWidget>
+#include <QDialog>
 
 #include <array>
 #include <memory>
@@ -21,8 +21,9 @@ class Platform;
 class TextBox;
 
 // The five-step Feast preparation wizard. It works on a connection of its own to the book
-// file, so nothing it does moves the main window's record.
-class frmFeast final : public QWidget
+// file, so nothing it does moves the main window's record. A dialog, so that assistive
+// technology presents it as one and Esc on any step leaves it as Cancel does on the last.
+class frmFeast final : public QDialog
 {
     Q_OBJECT
 public:

@@ -27,6 +27,7 @@ frmFeastSelect::frmFeastSelect(AppState& state, Platform& platform, RecordSet& r
     famFeast->setObjectName(QStringLiteral("famFeast"));
     placeTwips(famFeast, 0, 105, 7770, 4335);
     lstFeast = new QListWidget(famFeast);
+    lstFeast->setAccessibleName(famFeast->title());
     lstFeast->setObjectName(QStringLiteral("lstFeast"));
     lstFeast->setSelectionMode(QAbstractItemView::MultiSelection);
     placeTwips(lstFeast, 120, 240, 7560, 3960);

@@ -23,6 +23,7 @@ frmGoto::frmGoto(AppState& state, Platform& platform, RecordSet& records, QWidge
     setFixedSize(size());
 
     cmbPage = new QComboBox(this);
+    cmbPage->setAccessibleName(QStringLiteral("Go to page"));
     cmbPage->setObjectName(QStringLiteral("cmbPage"));
     cmbPage->setEditable(true);
     cmbPage->setInsertPolicy(QComboBox::NoInsert);

@@ -26,6 +26,7 @@ frmHeaders::frmHeaders(frmMain& main)
     famList->setObjectName(QStringLiteral("famList"));
     placeTwips(famList, 120, 60, 6780, 4500);
     lstAll = new QListWidget(famList);
+    lstAll->setAccessibleName(famList->title());
     lstAll->setObjectName(QStringLiteral("lstAll"));
     lstAll->setSelectionMode(QAbstractItemView::SingleSelection);
     lstAll->setSortingEnabled(false);

@@ -3,6 +3,7 @@
 #include "app/navigation.h"
 #include "app/settings.h"
 #include "app/twips.h"
+#include "forms/accessibility.h"
 #include "forms/controls.h"
 #include "forms/datacontrol.h"
 #include "forms/frmAbout.h"
@@ -74,6 +75,7 @@ frmMain::frmMain(AppState& state, Platform& platform)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Orvane Lumiframe Product"));
+    installAccessibleNames(); // before the first combo box is made
     initView();
     initActions();
     initConnections();
@@ -99,6 +101,7 @@ void frmMain::initView()
 
     famTextToLookFor = makeFrame(client, "famTextToLookFor", QStringLiteral("Text to look for"), 0, 3510);
     txtFind = new QLineEdit(famTextToLookFor);
+    txtFind->setAccessibleName(QStringLiteral("Text to look for"));
     txtFind->setObjectName(QStringLiteral("txtFind"));
     placeTwips(txtFind, 120, 240, 2175, 285);
     optFind[0] = new QRadioButton(QStringLiteral("Whole Word"), famTextToLookFor);
@@ -120,6 +123,7 @@ void frmMain::initView()
     datMain->setCaption(QStringLiteral("Click to move around"));
     placeTwips(datMain, 120, 250, 2790, 300);
     hsbMain = new QScrollBar(Qt::Horizontal, famMove);
+    hsbMain->setAccessibleName(QStringLiteral("Moving between pages"));
     hsbMain->setObjectName(QStringLiteral("hsbMain"));
     placeTwips(hsbMain, 120, 735, 2790, 255);
     hsbMain->setSingleStep(1);
@@ -132,6 +136,7 @@ void frmMain::initView()
 
     famGoTo = makeFrame(client, "famGoTo", QStringLiteral("To Section..."), 7920, 1215);
     cmbGoto = new QComboBox(famGoTo);
+    cmbGoto->setAccessibleName(QStringLiteral("To Section..."));
     cmbGoto->setObjectName(QStringLiteral("cmbGoto"));
     cmbGoto->setEditable(false);
     placeTwips(cmbGoto, 120, 255, 990, 315);
@@ -140,6 +145,7 @@ void frmMain::initView()
     famHidden = new QWidget(client);
     famHidden->setObjectName(QStringLiteral("famHidden"));
     txtMain = new TextBox(famHidden);
+    txtMain->setAccessibleName(QStringLiteral("Page"));
     txtMain->setObjectName(QStringLiteral("txtMain"));
     txtMain->setFont(fontOf(QStringLiteral("MS Sans Serif"), 9.75));
     cmdBar = new QPushButton(QStringLiteral("Enter note here"), famHidden);
@@ -148,6 +154,7 @@ void frmMain::initView()
     cmdBar->setMouseTracking(true);
     cmdBar->installEventFilter(this);
     txtNote = new TextBox(famHidden);
+    txtNote->setAccessibleName(QStringLiteral("Note"));
     txtNote->setObjectName(QStringLiteral("txtNote"));
     txtNote->setFont(fontOf(QStringLiteral("MS Sans Serif"), 9.75));
     txtNote->setText(QStringLiteral("Enter Your Note Here\r\n"));
@@ -226,6 +233,7 @@ void frmMain::initActions()
     for (int i = 3; i <= 11; ++i) {
         mnuBookMark[std::size_t(i)] = add(mnuMain[4], QStringLiteral("mnuBookMark(%1)").arg(i), QString());
         mnuBookMark[std::size_t(i)]->setVisible(false);
+        mnuBookMark[std::size_t(i)]->setText(QStringLiteral("Bookmark %1 (free)").arg(i - 2));
     }
 
     mnuHelp[2] = add(mnuMain[5], QStringLiteral("mnuHelp(2)"), QStringLiteral("Other Orvane Software you can get!"));
@@ -419,6 +427,8 @@ void frmMain::ShowPage()
 void frmMain::SetPageCaption(const QString& firstPage, const QString& lastPage)
 {
     setWindowTitle(pageCaption(fieldText(m_records.field(u"roman")), firstPage, lastPage, m_state.gInQuery));
+    // A screen reader hears where the reader now is: the description change is announced.
+    txtMain->setAccessibleDescription(windowTitle());
 }
 
 void frmMain::hsbMain_Change()
@@ -872,7 +882,8 @@ frmBookMark* frmMain::bookmarkDialog() const
 void frmMain::BuildBookmarkMenu()
 {
     for (int i = 3; i <= 11; ++i) {
-        mnuBookMark[std::size_t(i)]->setText(QString());
+        // Hidden, but still listed to assistive technology: never a nameless entry.
+        mnuBookMark[std::size_t(i)]->setText(QStringLiteral("Bookmark %1 (free)").arg(i - 2));
         mnuBookMark[std::size_t(i)]->setVisible(false);
     }
     for (int k = 0; k < kBookmarks; ++k) {

@@ -53,6 +53,8 @@ frmNoteSearch::frmNoteSearch(frmMain& main, QWidget* parent)
     lblNoteSearch->setObjectName(QStringLiteral("lblNoteSearch"));
     placeTwips(lblNoteSearch, 120, 660, 990, 255);
     txtNoteSearch = new QLineEdit(this);
+    lblNoteSearch->setBuddy(txtNoteSearch);
+    txtNoteSearch->setAccessibleName(QStringLiteral("Find what"));
     txtNoteSearch->setObjectName(QStringLiteral("txtNoteSearch"));
     placeTwips(txtNoteSearch, 1170, 645, 2610, 315);
     setTabOrder(txtNoteSearch, cmdNoteSearch[0]);

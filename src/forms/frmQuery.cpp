@@ -44,6 +44,7 @@ frmQuery::frmQuery(frmMain& main)
     placeTwips(chkHeader, 120, 270, 4740, 255);
     for (int i = 0; i < kQueryBoxes; ++i) {
         auto* box = new QLineEdit(famQuery);
+        box->setAccessibleName(QStringLiteral("Query term %1").arg(i + 1));
         box->setObjectName(QStringLiteral("txtQuery(%1)").arg(i));
         placeTwips(box, 1080, kRowTop + i * kRowStep, 3780, 315);
         box->installEventFilter(this);
@@ -51,6 +52,7 @@ frmQuery::frmQuery(frmMain& main)
     }
     for (int k = 0; k < kQueryBoxes - 1; ++k) {
         auto* list = new QComboBox(famQuery);
+        list->setAccessibleName(QStringLiteral("Connector after term %1").arg(k + 1));
         list->setObjectName(QStringLiteral("cboAndOr(%1)").arg(k));
         list->setEditable(false);
         list->addItems({kConnectorAnd, kConnectorOr});

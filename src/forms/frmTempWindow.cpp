@@ -20,6 +20,7 @@ frmTempWindow::frmTempWindow(const ViewSettings& settings, const QString& pageTe
     setFixedSize(size());
 
     txtTempWindow = new TextBox(this);
+    txtTempWindow->setAccessibleName(QStringLiteral("Copy of the page"));
     txtTempWindow->setObjectName(QStringLiteral("txtTempWindow"));
     placeTwips(txtTempWindow, 0, 0, 7815, 4575);
 

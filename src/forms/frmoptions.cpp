@@ -49,6 +49,8 @@ frmoptions::frmoptions(AppState& state, Platform& platform, std::function<void()
     Label1->setWordWrap(true);
     placeTwips(Label1, 120, 300, 2175, 435);
     cboParagraphsPerPage = new QComboBox(famGeneral);
+    Label1->setBuddy(cboParagraphsPerPage);
+    cboParagraphsPerPage->setAccessibleName(Label1->text());
     cboParagraphsPerPage->setObjectName(QStringLiteral("cboParagraphsPerPage"));
     cboParagraphsPerPage->setEditable(false);
     for (int n = 1; n <= kMaxSectionsPerPage; ++n)
@@ -59,6 +61,7 @@ frmoptions::frmoptions(AppState& state, Platform& platform, std::function<void()
     famFont->setObjectName(QStringLiteral("famFont"));
     placeTwips(famFont, 2640, 60, 2715, 1575);
     txtSample = new QLineEdit(QStringLiteral("Sample"), famFont);
+    txtSample->setAccessibleName(QStringLiteral("Sample"));
     txtSample->setObjectName(QStringLiteral("txtSample"));
     txtSample->setAlignment(Qt::AlignCenter);
     placeTwips(txtSample, 120, 270, 1455, 555);
