@@ -8,7 +8,6 @@
 #include "forms/frmAbout.h"
 #include "forms/frmFeast.h"
 #include "forms/frmGoto.h"
-#include "forms/frmPrint.h"
 #include "forms/frmTempWindow.h"
 #include "forms/frmoptions.h"
 #include "forms/frmHeaders.h"
@@ -20,6 +19,7 @@
 #include "notes/notebinding.h"
 #include "options/displayoptions.h"
 #include "output/export.h"
+#include "output/printing.h"
 #include "platform/drivemap.h"
 #include "output/textfile.h"
 #include "platform/platform.h"
@@ -971,8 +971,8 @@ void frmMain::PrintPage()
     const QString text = printPageText(txtMain->text(), fieldText(m_records.field(u"page")));
     PrintJob job(*printer);
     // A failing printer ends the action as silently as a cancel: the print system reports it.
-    if (PrintText(job, text))
-        job.finish();
+    PrintText(job, text);
+    job.finish();
 }
 
 void frmMain::ExportPage()
