@@ -146,6 +146,18 @@ start_app
 wait_title '^Tessavel - Section: 1  p'
 key shift+F11
 wait_title '^Tessavel - Section: 1  pp\.1-'
+# Escape in the printer dialog: no job, no message, the main window active again.
+key ctrl+p
+DLG=$(wait_window '^Print$') || fail "no printer dialog"
+xdotool windowfocus --sync "$DLG" || true
+key Escape
+sleep 1
+[ -z "$(lpstat -W all -o 2>/dev/null)" ] || fail "a job after cancelling: $(lpstat -W all -o)"
+if xdotool search --name '^(Print|Tessavel)$' >/dev/null 2>&1; then
+    fail "a window is left after cancelling the printer dialog"
+fi
+shot print-cancelled
+xdotool windowfocus --sync "$WID" || true
 key ctrl+p
 DLG=$(wait_window '^Print$') || fail "no printer dialog"
 xdotool windowfocus --sync "$DLG" || true
