@@ -36,6 +36,8 @@ PrintLayout::PrintLayout(const QString& text, QPagedPaintDevice& device)
     m_boxWidth = toDevice(kPrintBoxWidthTwips, dpiX);
     m_inset = toDevice(kPrintBoxInsetTwips, dpiY);
     m_scale = std::min(1.0, device.width() / toDevice(kPrintSheetWidthTwips, dpiX));
+    if (!(m_scale > 0)) // a device that reports no page size: print at full size
+        m_scale = 1;
     // The room below the box's top on one sheet, in the unscaled units the lines are laid out in.
     const double room = device.height() / m_scale - 2 * m_inset;
 

@@ -206,10 +206,12 @@ key alt+t
 key Up Return # the wizard is the last entry of the Tools menu
 FEAST=$(wait_window '^19-Day Feast Preparation Wizard$') || fail "no wizard"
 xdotool windowfocus --sync "$FEAST" || true
+sleep 0.5 # a busy machine shows the wizard before its first box takes keys
 type_text "Lindenfall"
 key alt+n
 key alt+n
 key alt+n
+sleep 0.5
 type_text "unity"
 key alt+n
 SELECT=$(wait_window '^(Select those Writtings for your Feast|Only 500 headers can be shown)$') ||
