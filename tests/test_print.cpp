@@ -103,7 +103,8 @@ private Q_SLOTS:
         QTest::newRow("several sheets") << 5 << 3 << 6;
     }
 
-    // Every line once, in order, and a sheet is only started when the last one is full.
+    // Every line once, in order, and a sheet is only started when the last one is full; on
+    // paper each sheet holds its own lines and nothing runs off its lower edge.
     void sheets()
     {
         QFETCH(int, fullSheets);
@@ -112,13 +113,32 @@ private Q_SLOTS:
         const int perSheet = linesPerSheet();
         QVERIFY(perSheet > 20);
         const QStringList lines = shortLines(fullSheets * perSheet + extraLines);
-        QPdfWriter writer(newPdf());
-        writer.setResolution(300);
-        const PrintLayout layout(lines.join(QStringLiteral("\r\n")), writer);
-        QCOMPARE(layout.sheetCount(), sheets);
-        QCOMPARE(allLines(layout), lines);
-        for (int s = 0; s + 1 < layout.sheetCount(); ++s)
-            QCOMPARE(layout.sheetLines(s).size(), perSheet);
+        const QString text = lines.join(QStringLiteral("\r\n"));
+        FakePlatform platform;
+        const QString pdf = newPdf();
+        platform.printers.push_back(FakePrinterScript{pdf});
+        {
+            const auto target = platform.choosePrinter();
+            const PrintLayout layout(text, *target->device());
+            QCOMPARE(layout.sheetCount(), sheets);
+            QCOMPARE(allLines(layout), lines);
+            for (int s = 0; s + 1 < layout.sheetCount(); ++s)
+                QCOMPARE(layout.sheetLines(s).size(), perSheet);
+            PrintJob job(*target);
+            QVERIFY(PrintText(job, text));
+        }
+        if (!hasPdfTools())
+            return;
+        QCOMPARE(pdfPageCount(pdf), sheets);
+        for (int s = 0; s < sheets; ++s) {
+            const QString first = lines.at(s * perSheet);
+            const QString last =
+                lines.at(std::min<qsizetype>(lines.size(), (s + 1) * perSheet) - 1);
+            const QStringList onPaper = pdfText(pdf, s + 1).trimmed().split(QLatin1Char('\n'));
+            QCOMPARE(onPaper.constFirst(), first);
+            QCOMPARE(onPaper.constLast(), last);
+        }
+        verifyAllOnPaper(pdf);
     }
 
     void emptyTextIsOneEmptySheet()
