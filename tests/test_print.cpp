@@ -294,29 +294,23 @@ private Q_SLOTS:
         const QString first = QStringLiteral("Writing A.");
         const QString second = QStringLiteral("Writing B.\r\n") + longPage();
         const QString third = QStringLiteral("Writing C.");
-        int secondSheets = 0;
+        QStringList secondStarts; // the first line of each sheet of the long text
         {
             const auto target = platform.choosePrinter();
             PrintJob job(*target);
             for (const QString& text : {first, second, third})
                 QVERIFY(PrintText(job, text));
-            secondSheets = PrintLayout(second, *target->device()).sheetCount();
+            const PrintLayout layout(second, *target->device());
+            for (int s = 0; s < layout.sheetCount(); ++s)
+                secondStarts << layout.sheetLines(s).constFirst().trimmed();
         }
-        QVERIFY(secondSheets > 1);
+        QVERIFY(secondStarts.size() > 1);
         QCOMPARE(platform.printJobsFinished, 1);
-        QCOMPARE(pdfPageCount(pdf), 2 + 2 * secondSheets + 2);
         QStringList starts;
         for (int p = 1; p <= pdfPageCount(pdf); ++p)
-            starts << pdfText(pdf, p).section(QLatin1Char('\n'), 0, 0);
-        QStringList expected{first, first};
-        for (int c = 0; c < 2; ++c) {
-            expected << QStringLiteral("Writing B.");
-            for (int s = 1; s < secondSheets; ++s)
-                expected << starts.at(2 + s); // a later sheet of B, the same in both copies
-        }
-        expected << third << third;
-        QCOMPARE(starts, expected);
-        QVERIFY(!starts.at(3).startsWith(QStringLiteral("Writing")));
+            starts << pdfText(pdf, p).section(QLatin1Char('\n'), 0, 0).trimmed();
+        QCOMPARE(starts, QStringList({first, first}) + secondStarts + secondStarts +
+                             QStringList({third, third}));
     }
 
     // ---- a failing printer ----
