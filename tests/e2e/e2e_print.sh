@@ -1,7 +1,8 @@
 # Printing through a real print system: a private CUPS with the cups-pdf virtual printer and
 # the real printer dialog. A page of ten long sections in two copies: every sheet portrait, the
 # text as text in a real font, the last words of the tenth section and the footer on each copy.
-# Then the Feast wizard prints three writings: each starts a sheet of its own.
+# Then the Feast wizard prints three writings: each starts a sheet of its own. Last, Print to
+# File in two copies, which the program makes itself.
 if ! command -v cupsd >/dev/null 2>&1 || ! command -v lpadmin >/dev/null 2>&1 ||
     [ ! -f /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd ]; then
     echo "SKIP: cupsd, lpadmin or the cups-pdf printer driver is not installed (scripts/install-deps.sh --test)"
@@ -246,6 +247,34 @@ echo "Feast: 3 writings on $pages sheets ($(stat -c %s "$PDF") bytes), each begi
 xdotool search --name '^19-Day Feast Preparation Wizard$' >/dev/null 2>&1 || fail "the wizard closed after printing"
 xdotool windowfocus --sync "$FEAST" || true
 key alt+c
+
+# Print to File, the last entry of the printer list, cannot make copies: the program prints
+# the page's sheets twice itself, and the file has twice the sheets of one copy, not four times.
+xdotool windowfocus --sync "$WID" || true
+key ctrl+p
+DLG=$(wait_window '^Print$') || fail "no printer dialog"
+xdotool windowfocus --sync "$DLG" || true
+sleep 0.3
+key End
+shot print-to-file
+key alt+o
+sleep 0.3
+key Tab Tab Tab Tab Tab Tab
+key ctrl+a
+type_text 2
+shot print-to-file-two-copies
+key Return
+OUT=$HOME/print.pdf
+for _ in $(seq 1 100); do
+    [ -f "$OUT" ] && tail -c 1024 "$OUT" | grep -q '%%EOF' && break
+    sleep 0.1
+done
+[ -f "$OUT" ] || fail "Print to File wrote no $OUT"
+cp "$OUT" "$ARTEFACTS/print-to-file-two-copies.pdf"
+check_sheets "$OUT"
+[ "$(pages_of "$OUT")" = $((2 * sheets)) ] ||
+    fail "Print to File, two copies: $(pages_of "$OUT") sheets, not twice $sheets"
+[ "$(text_of "$OUT" 0 | grep -o "$FOOTER" | wc -l)" = 2 ] || fail "Print to File: the footer is not on both copies"
 
 quit_app
 echo "ok"
