@@ -6,12 +6,18 @@
 #include "output/export.h"
 #include "output/printing.h"
 #include "pdftools.h"
+#include "platform/qtplatform.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace tessavel;
 using namespace tessavel::test;
@@ -311,6 +317,32 @@ private Q_SLOTS:
             starts << pdfText(pdf, p).section(QLatin1Char('\n'), 0, 0).trimmed();
         QCOMPARE(starts, QStringList({first, first}) + secondStarts + secondStarts +
                              QStringList({third, third}));
+    }
+
+    // The real printer dialog: the copies typed into it reach the program, and where the
+    // program repeats the sheets (a file), the device is left at one copy.
+    void printerDialogCopies()
+    {
+        QtPlatform platform(
+            DriveMap(m_dir.filePath(QStringLiteral("c")), m_dir.filePath(QStringLiteral("d"))),
+            m_dir.filePath(QStringLiteral("config")));
+        bool typed = false;
+        QTimer::singleShot(0, this, [&typed] {
+            QTRY_VERIFY(qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()));
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            auto* copies = dialog->findChild<QSpinBox*>(QStringLiteral("copies"));
+            QVERIFY(copies);
+            copies->setValue(3);
+            typed = true;
+            dialog->accept();
+        });
+        const std::unique_ptr<PrintTarget> target = platform.choosePrinter();
+        QVERIFY(typed);
+        QVERIFY(target);
+        QCOMPARE(target->copies(), 3);
+        auto* printer = dynamic_cast<QPrinter*>(target->device());
+        QVERIFY(printer);
+        QCOMPARE(printer->copyCount(), target->supportsMultipleCopies() ? 3 : 1);
     }
 
     // ---- a failing printer ----
