@@ -11,6 +11,7 @@
 #include "forms/frmFeastSelect.h"
 #include "forms/frmMain.h"
 #include "output/textfile.h"
+#include "pdftools.h"
 
 #include <QAction>
 #include <QApplication>
@@ -875,6 +876,75 @@ private Q_SLOTS:
         click(f->cmdOutput[1]);
         QCOMPARE(readAll(path), toWindows1252(feastDocument(printed)));
         QVERIFY(fx.platform.messages.last().text.startsWith(QStringLiteral("Done.")));
+    }
+
+    void printCopiesOfEachWriting_data()
+    {
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<bool>("deviceCopies");
+        QTest::addColumn<int>("copiesInFile");
+        QTest::newRow("one copy") << 1 << false << 1;
+        QTest::newRow("two copies, the device cannot copy: each writing twice") << 2 << false << 2;
+        QTest::newRow("two copies made by the device") << 2 << true << 1;
+    }
+
+    // Five writings, one longer than a sheet: each begins a sheet of its own, is printed whole
+    // to its reference line, in the copies chosen, as text and not as pictures of a window.
+    void printCopiesOfEachWriting()
+    {
+        QFETCH(int, copies);
+        QFETCH(bool, deviceCopies);
+        QFETCH(int, copiesInFile);
+        if (!hasPdfTools())
+            QSKIP("the poppler tools are not installed");
+        Fixture fx;
+        frmFeast* f = fx.openWizard();
+        QStringList writings;
+        for (int i = 1; i <= 5; ++i) {
+            QString body = QStringLiteral("Body of writing %1.").arg(i);
+            for (int k = 0; i == 3 && k < 120; ++k)
+                body += QStringLiteral(" Sentence %1 of the long writing goes on and on.").arg(k);
+            writings << QStringLiteral(
+                            "Lindenfall  -  The Feast of Splendor (March 21)\r\n\r\n%1  %2"
+                            "\r\n\r\nTessavel p.%3")
+                            .arg(i)
+                            .arg(body)
+                            .arg(i * 10);
+        }
+        fx.state.gFeastWritings = writings;
+        const QString pdf = fx.platform.driveC() + QStringLiteral("/feast.pdf");
+        fx.platform.printers = {FakePrinterScript{pdf, copies, deviceCopies}};
+        f->cmdOutput_Click(0);
+        QCOMPARE(fx.platform.printJobsFinished, 1);
+        QStringList sheets; // each sheet's first and last line
+        for (int p = 1; p <= pdfPageCount(pdf); ++p) {
+            const QStringList lines =
+                pdfText(pdf, p).trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            sheets << lines.constFirst() + QStringLiteral(" ... ") + lines.constLast().trimmed();
+        }
+        // Walk the sheets: each writing's copies in turn, each copy from its heading at the top
+        // of a sheet to its reference line at the end of one.
+        const QString heading = QStringLiteral("Lindenfall - The Feast of Splendor (March 21)");
+        qsizetype at = 0;
+        for (int i = 1; i <= 5; ++i) {
+            const QString reference = QStringLiteral("Tessavel p.%1").arg(i * 10);
+            for (int c = 0; c < copiesInFile; ++c) {
+                QVERIFY2(sheets.value(at).startsWith(heading), qPrintable(sheets.join(u'\n')));
+                const qsizetype first = at;
+                while (at < sheets.size() && !sheets[at].endsWith(reference)) {
+                    ++at;
+                    QVERIFY(!sheets.value(at).startsWith(heading));
+                }
+                QVERIFY2(at < sheets.size(), qPrintable(sheets.join(u'\n')));
+                QCOMPARE(at - first + 1 > 1, i == 3); // only the long one takes more than a sheet
+                ++at;
+            }
+        }
+        QCOMPARE(at, sheets.size());
+        QCOMPARE(pdfImageCount(pdf), 0);
+        QVERIFY(!pdfFonts(pdf).isEmpty());
+        QVERIFY2(QFileInfo(pdf).size() < 300 * 1024,
+                 qPrintable(QString::number(QFileInfo(pdf).size())));
     }
 
     void cancelCloses()

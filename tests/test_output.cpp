@@ -89,6 +89,19 @@ QList<frmTempWindow*> tempWindows()
     return out;
 }
 
+// Twelve sections of sixty lines each: ten of them make a page longer than a sheet.
+Sections longSectionsBook()
+{
+    Sections book;
+    for (int i = 1; i <= 12; ++i) {
+        QString body = QStringLiteral("Opening%1 words.").arg(i);
+        for (int k = 0; k < 60; ++k)
+            body += QStringLiteral(" Line %1 of section %2 runs on with more words.").arg(k).arg(i);
+        book.push_back(section(QString::number(i), 1, body));
+    }
+    return book;
+}
+
 } // namespace
 
 class TestOutput final : public QObject
@@ -167,32 +180,64 @@ private Q_SLOTS:
         QCOMPARE(pdfPages(pdf), 1);
     }
 
-    void longPageIsCutAtTheBox()
+    // A page longer than a sheet goes on over further sheets, to its footer.
+    void longPageIsPrintedWhole()
     {
         if (!hasPdfTools())
             QSKIP("pdftotext (poppler-utils) is not installed");
         FakePlatform platform;
-        Sections book;
-        for (int i = 1; i <= 12; ++i) {
-            QString body = QStringLiteral("Opening%1 words.").arg(i);
-            for (int k = 0; k < 60; ++k)
-                body +=
-                    QStringLiteral(" Line %1 of section %2 runs on with more words.").arg(k).arg(i);
-            book.push_back(section(QString::number(i), i, body));
-        }
-        installBook(platform, book);
+        installBook(platform, longSectionsBook());
         AppState state;
         state.gSettings.ParagraphsPerPage = 10;
         auto w = openMainWindow(state, platform);
         const QString pdf = platform.m_dir.filePath(QStringLiteral("print.pdf"));
         platform.printers.push_back(FakePrinterScript{pdf, 1, false});
         w->PrintPage();
-        QCOMPARE(pdfPages(pdf), 1);
+        const int pages = pdfPages(pdf);
+        QVERIFY(pages > 1);
         const QString text = pdfText(pdf);
-        QVERIFY(text.contains(QStringLiteral("Opening1 words.")));
-        QVERIFY(!text.contains(QStringLiteral("Opening10 words.")));
-        QVERIFY(!text.contains(QStringLiteral("Tessavel p."))); // the footer is below the box
+        for (int i = 1; i <= 10; ++i)
+            QVERIFY(text.contains(QStringLiteral("Opening%1 words.").arg(i)));
+        QVERIFY(!text.contains(QStringLiteral("Opening11 words.")));
+        QVERIFY2(pdfText(pdf, pages).contains(QStringLiteral("Line 59 of section 10 runs on")),
+                 qPrintable(text));
+        QVERIFY(pdfText(pdf, pages).contains(QStringLiteral("Tessavel p.1")));
         QVERIFY(platform.messages.isEmpty());
+    }
+
+    void printerFailure_data()
+    {
+        QTest::addColumn<bool>("unopenable");
+        QTest::addColumn<int>("failingNewPage");
+        QTest::newRow("printer cannot be opened") << true << 0;
+        QTest::newRow("second sheet fails") << false << 1;
+    }
+
+    // A failing printer ends the print without a word, and leaves no window and no job behind.
+    void printerFailure()
+    {
+        QFETCH(bool, unopenable);
+        QFETCH(int, failingNewPage);
+        FakePlatform platform;
+        installBook(platform, longSectionsBook());
+        AppState state;
+        state.gSettings.ParagraphsPerPage = 10;
+        auto w = openMainWindow(state, platform);
+        const int windows = int(QApplication::topLevelWidgets().size());
+        FakePrinterScript script{unopenable
+                                     ? platform.m_dir.filePath(QStringLiteral("gone/print.pdf"))
+                                     : platform.m_dir.filePath(QStringLiteral("print.pdf"))};
+        script.failingNewPage = failingNewPage;
+        platform.printers.push_back(script);
+        activate(*w);
+        QTest::keyClick(w->windowHandle(), Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(platform.printerDialogs, 1);
+        QVERIFY(platform.messages.isEmpty());
+        QCOMPARE(platform.printJobsFinished, 1);
+        QCOMPARE(platform.printTargetsAlive, 0);
+        QCOMPARE(int(QApplication::topLevelWidgets().size()), windows);
+        if (!unopenable && hasPdfTools())
+            QCOMPARE(pdfPages(script.pdfPath), 1);
     }
 
     void cancelPrintsNothing()

@@ -5,8 +5,8 @@
 #include "feast/feast.h"
 #include "forms/controls.h"
 #include "forms/frmFeastSelect.h"
-#include "forms/frmPrint.h"
 #include "output/export.h"
+#include "output/printing.h"
 #include "output/savetext.h"
 #include "platform/platform.h"
 

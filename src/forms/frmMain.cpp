@@ -9,7 +9,6 @@
 #include "forms/frmAbout.h"
 #include "forms/frmFeast.h"
 #include "forms/frmGoto.h"
-#include "forms/frmPrint.h"
 #include "forms/frmTempWindow.h"
 #include "forms/frmoptions.h"
 #include "forms/frmHeaders.h"
@@ -24,6 +23,7 @@
 #include "options/markcolors.h"
 #include "options/zoom.h"
 #include "output/export.h"
+#include "output/printing.h"
 #include "output/savetext.h"
 #include "platform/drivemap.h"
 #include "output/textfile.h"
@@ -945,8 +945,8 @@ void frmMain::PrintPage()
     const QString text = printPageText(txtMain->text(), fieldText(m_records.field(u"page")));
     PrintJob job(*printer);
     // A failing printer ends the action as silently as a cancel: the print system reports it.
-    if (PrintText(job, text))
-        job.finish();
+    PrintText(job, text);
+    job.finish();
 }
 
 void frmMain::ExportPage()

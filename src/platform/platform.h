@@ -52,7 +52,8 @@ class PrintTarget
 public:
     virtual ~PrintTarget() = default;
     virtual int copies() const = 0;
-    // False when the device prints one copy whatever it is asked: the caller then repeats pages.
+    // True when the device makes the copies itself. Otherwise it prints one copy whatever it
+    // was asked, and the caller repeats the sheets.
     virtual bool supportsMultipleCopies() const = 0;
     // The device to paint on; valid until finish(). Null when the printer cannot be opened.
     virtual QPagedPaintDevice* device() = 0;

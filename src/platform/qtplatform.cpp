@@ -25,15 +25,24 @@ QWidget* dialogParent()
 class QtPrintTarget final : public PrintTarget
 {
 public:
-    explicit QtPrintTarget(std::unique_ptr<QPrinter> printer) : m_printer(std::move(printer)) {}
-    int copies() const override { return m_printer->copyCount(); }
-    bool supportsMultipleCopies() const override { return m_printer->supportsMultipleCopies(); }
+    explicit QtPrintTarget(std::unique_ptr<QPrinter> printer)
+        : m_printer(std::move(printer)), m_copies(m_printer->copyCount()),
+          m_deviceCopies(m_printer->supportsMultipleCopies())
+    {
+        // Where the program repeats the sheets, the device must not copy them as well.
+        if (!m_deviceCopies)
+            m_printer->setCopyCount(1);
+    }
+    int copies() const override { return m_copies; }
+    bool supportsMultipleCopies() const override { return m_deviceCopies; }
     QPagedPaintDevice* device() override { return m_printer.get(); }
     bool newPage() override { return m_printer->newPage(); }
     bool finish() override { return m_printer->printerState() != QPrinter::Error; }
 
 private:
     std::unique_ptr<QPrinter> m_printer;
+    int m_copies;
+    bool m_deviceCopies;
 };
 
 } // namespace

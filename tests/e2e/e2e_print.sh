@@ -1,15 +1,19 @@
-# Printing through a real print system: a private CUPS with the cups-pdf virtual printer, the
-# real printer dialog with two copies chosen in it, and the PDF that comes out: two pages, each
-# with the image of the print surface.
+# Printing through a real print system: a private CUPS with the cups-pdf virtual printer and
+# the real printer dialog. A page of ten long sections in two copies: every sheet portrait, the
+# text as text in a real font, the last words of the tenth section and the footer on each copy.
+# Then the Feast wizard prints three writings: each starts a sheet of its own. Last, Print to
+# File in two copies, which the program makes itself.
 if ! command -v cupsd >/dev/null 2>&1 || ! command -v lpadmin >/dev/null 2>&1 ||
     [ ! -f /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd ]; then
     echo "SKIP: cupsd, lpadmin or the cups-pdf printer driver is not installed (scripts/install-deps.sh --test)"
     exit 77
 fi
-if ! command -v pdfinfo >/dev/null 2>&1 || ! command -v pdfimages >/dev/null 2>&1; then
-    echo "SKIP: pdfinfo and pdfimages (poppler-utils) are not installed"
-    exit 77
-fi
+for tool in pdfinfo pdfimages pdftotext pdffonts sqlite3; do
+    if ! command -v $tool >/dev/null 2>&1; then
+        echo "SKIP: $tool is not installed (scripts/install-deps.sh --test)"
+        exit 77
+    fi
+done
 source "$(dirname "$0")/lib.sh"
 
 CUPSD_PID=
@@ -55,6 +59,11 @@ LogLevel warn
   </Limit>
 </Policy>
 CONF
+# cups-pdf puts every test's files into one shared folder, named by job number: job numbers
+# of their own (not 1, 2, ... as every fresh print system counts) keep parallel runs apart.
+FIRST_JOB=$(((RANDOM * 32768 + RANDOM) % 800000000 + 100000000))
+printf 'NextJobId %s\n' "$FIRST_JOB" >"$CUPSDIR/cache/job.cache"
+chgrp lp "$CUPSDIR/cache/job.cache" 2>/dev/null || true
 export CUPS_SERVER=$CUPSDIR/cups.sock
 cupsd -f -c "$CUPSDIR/cupsd.conf" -s "$CUPSDIR/cups-files.conf" &
 CUPSD_PID=$!
@@ -68,13 +77,88 @@ lpadmin -p PDF -v cups-pdf:/ -E -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd \
 lpadmin -d PDF || fail "lpadmin could not make PDF the default printer"
 
 # cups-pdf writes where its system-wide configuration says: the job owner's ~/PDF, or its
-# ANONYMOUS folder. A marker tells this job's file from older ones.
+# ANONYMOUS folder. A marker tells this test's files from older ones.
 MARK=$WORK/print-started
 touch "$MARK"
 sleep 1
 
+# Waits for the next completed job of the queue and copies its PDF to the artefacts as $1.
+LAST_JOB=0
+take_pdf() {
+    local job= pdf=
+    for _ in $(seq 1 300); do
+        job=$(lpstat -W completed -o 2>/dev/null | awk '/^PDF-/ { sub("PDF-", "", $1); print $1 }' | sort -n | tail -1)
+        if [ -n "$job" ] && [ "$job" -gt "$LAST_JOB" ] && [ -z "$(lpstat -o 2>/dev/null)" ]; then
+            break
+        fi
+        job=
+        sleep 0.1
+    done
+    [ -n "$job" ] || fail "no completed print job (queue: $(lpstat -o 2>&1); log: $(tail -5 "$CUPSDIR/log/error_log" 2>/dev/null))"
+    LAST_JOB=$job
+    for _ in $(seq 1 100); do
+        pdf=$(find /root/PDF /var/spool/cups-pdf -name "*job_${job}*.pdf" -newer "$MARK" 2>/dev/null | head -1)
+        if [ -n "$pdf" ] && tail -c 1024 "$pdf" | grep -q '%%EOF'; then
+            break
+        fi
+        pdf=
+        sleep 0.1
+    done
+    [ -n "$pdf" ] || fail "no PDF of job $job from cups-pdf"
+    echo "job $job: $pdf"
+    cp "$pdf" "$ARTEFACTS/$1"
+    rm -f "$pdf"
+}
+
+pages_of() { pdfinfo "$1" | awk '/^Pages:/ { print $2 }'; }
+# The text of one page, or of all for page 0, with every run of white space made one blank.
+text_of() {
+    if [ "$2" = 0 ]; then pdftotext "$1" -; else pdftotext -f "$2" -l "$2" "$1" -; fi |
+        tr -s '[:space:]' ' '
+}
+# Fails unless every page is portrait, the text is in fonts and not a picture of it.
+check_sheets() {
+    local pdf=$1 n
+    n=$(pages_of "$pdf")
+    pdfinfo -f 1 -l "$n" "$pdf" | awk '/^Page +[0-9]+ size:/ { if ($4 + 0 >= $6 + 0) bad = bad " " $2 } END { exit bad != "" }' ||
+        fail "$pdf: landscape sheets: $(pdfinfo -f 1 -l "$n" "$pdf" | grep size: | head -3)"
+    # A landscape drawing may also come out turned on portrait paper: its lines then run up the
+    # sheet, and its words are taller than wide.
+    pdftotext -bbox "$pdf" - | awk -F'"' '/<word / {
+            word = $9; gsub(/^>|<\/word>$/, "", word)
+            if (length(word) < 3) next
+            if ($6 - $2 > $8 - $4) across++; else up++ }
+        END { exit !(across > 10 * up) }' || fail "$pdf: the text does not run across the sheets"
+    local images
+    images=$(pdfimages -list "$pdf" | awk 'NR > 2' | wc -l)
+    [ "$images" = 0 ] || fail "$pdf: $images images; the text should be printed as text"
+    pdffonts "$pdf" | awk 'NR > 2 { found = 1 } END { exit !found }' || fail "$pdf: no font in it"
+    [[ "$(pdftotext "$pdf" -)" == *[A-Za-z]* ]] || fail "$pdf: no text to find in it"
+}
+
+# The page: ten sections (Shift+F11), the first ten of the book; their text fills several sheets.
+LAST_WORDS=$(sqlite3 "$BOOK" "SELECT body FROM tblMain ORDER BY ID LIMIT 1 OFFSET 9" |
+    tr -s '[:space:]' ' ' | sed 's/ *$//' | awk '{ n = NF < 6 ? NF : 6; s = $(NF - n + 1); for (i = NF - n + 2; i <= NF; ++i) s = s " " $i; print s }')
+[ -n "$LAST_WORDS" ] || fail "could not read the tenth section from the book"
+FIRST_WORDS=$(sqlite3 "$BOOK" "SELECT body FROM tblMain ORDER BY ID LIMIT 1" | tr -s '[:space:]' ' ' | cut -d' ' -f1-4)
+FOOTER="Tessavel p.$(sqlite3 "$BOOK" "SELECT page FROM tblMain ORDER BY ID LIMIT 1")"
+
 start_app
 wait_title '^Tessavel - Section: 1  p'
+key shift+F11
+wait_title '^Tessavel - Section: 1  pp\.1-'
+# Escape in the printer dialog: no job, no message, the main window active again.
+key ctrl+p
+DLG=$(wait_window '^Print$') || fail "no printer dialog"
+xdotool windowfocus --sync "$DLG" || true
+key Escape
+sleep 1
+[ -z "$(lpstat -W all -o 2>/dev/null)" ] || fail "a job after cancelling: $(lpstat -W all -o)"
+if xdotool search --name '^(Print|Tessavel)$' >/dev/null 2>&1; then
+    fail "a window is left after cancelling the printer dialog"
+fi
+shot print-cancelled
+xdotool windowfocus --sync "$WID" || true
 key ctrl+p
 DLG=$(wait_window '^Print$') || fail "no printer dialog"
 xdotool windowfocus --sync "$DLG" || true
@@ -87,36 +171,110 @@ key Tab Tab Tab Tab Tab Tab
 key ctrl+a
 type_text 2
 shot print-dialog-two-copies
+# Properties (Alt+R): the sheet turned to landscape (the third stop is the Portrait button;
+# Down moves to Landscape), which the program overrides.
+key alt+r
+PROPS=$(wait_window '^Printer Properties$') || fail "no printer properties"
+xdotool windowfocus --sync "$PROPS" || true
+key Tab Tab Tab Down
+shot print-dialog-landscape
 key Return
+xdotool windowfocus --sync "$DLG" || true
+key Return
+take_pdf print-page-two-copies.pdf
+PDF=$ARTEFACTS/print-page-two-copies.pdf
 
-# The job: completed in the private queue, then its file complete on disk.
-for _ in $(seq 1 300); do
-    if lpstat -W completed -o 2>/dev/null | grep -q '^PDF-' && [ -z "$(lpstat -o 2>/dev/null)" ]; then
-        break
-    fi
-    sleep 0.1
+pages=$(pages_of "$PDF")
+check_sheets "$PDF"
+[ $((pages % 2)) = 0 ] && [ "$pages" -ge 4 ] || fail "two copies of a page of several sheets: $pages sheet(s)"
+sheets=$((pages / 2))
+for copy in 1 2; do
+    first=$(((copy - 1) * sheets + 1))
+    last=$((copy * sheets))
+    text=""
+    for p in $(seq "$first" "$last"); do text="$text $(text_of "$PDF" "$p")"; done
+    [[ "$(text_of "$PDF" "$first")" == " $FIRST_WORDS"* || "$(text_of "$PDF" "$first")" == "$FIRST_WORDS"* ]] ||
+        fail "copy $copy does not begin with the page: $(text_of "$PDF" "$first" | cut -c1-80)"
+    [[ "$text" == *"$LAST_WORDS"* ]] || fail "copy $copy lacks the tenth section's last words '$LAST_WORDS'"
+    [[ "$(text_of "$PDF" "$last")" == *"$FOOTER" || "$(text_of "$PDF" "$last")" == *"$FOOTER " ]] ||
+        fail "copy $copy does not end with '$FOOTER': $(text_of "$PDF" "$last" | tail -c 80)"
 done
-JOB=$(lpstat -W completed -o 2>/dev/null | awk '/^PDF-/ { sub("PDF-", "", $1); print $1; exit }')
-[ -n "$JOB" ] || fail "no completed print job (queue: $(lpstat -o 2>&1); log: $(tail -5 "$CUPSDIR/log/error_log" 2>/dev/null))"
-PDF=
+echo "page printed in 2 copies of $sheets sheets each ($(stat -c %s "$PDF") bytes): fonts $(pdffonts "$PDF" | awk 'NR > 2 { print $1 }' | tr '\n' ' ')"
+
+# The Feast wizard: three writings on "unity", printed in one copy.
+xdotool windowfocus --sync "$WID" || true
+key alt+t
+key Up Return # the wizard is the last entry of the Tools menu
+FEAST=$(wait_window '^19-Day Feast Preparation Wizard$') || fail "no wizard"
+xdotool windowfocus --sync "$FEAST" || true
+sleep 0.5 # a busy machine shows the wizard before its first box takes keys
+type_text "Lindenfall"
+key alt+n
+key alt+n
+key alt+n
+sleep 0.5
+type_text "unity"
+key alt+n
+SELECT=$(wait_window '^(Select those Writtings for your Feast|Only 500 headers can be shown)$') ||
+    fail "no selection window"
+xdotool windowfocus --sync "$SELECT" || true
+key space Down space Down space
+shot print-feast-selection
+key alt+o
+sleep 0.5
+xdotool windowfocus --sync "$FEAST" || true
+key alt+p
+DLG=$(wait_window '^Print$') || fail "no printer dialog from the wizard"
+xdotool windowfocus --sync "$DLG" || true
+sleep 0.3
+shot print-feast-dialog
+key Return
+take_pdf print-feast.pdf
+PDF=$ARTEFACTS/print-feast.pdf
+check_sheets "$PDF"
+pages=$(pages_of "$PDF")
+HEADING="Lindenfall - The Feast of"
+headings=$(text_of "$PDF" 0 | grep -o "$HEADING" | wc -l)
+[ "$headings" = 3 ] || fail "$headings Feast headings printed, not 3"
+starts=0
+for p in $(seq 1 "$pages"); do
+    line=$(pdftotext -f "$p" -l "$p" "$PDF" - | sed -n 1p)
+    [[ "$line" =~ ^The\ Local\ Spiritual\ Assembly\ of\ the\ Orvanes\ of\ Lindenfall\ +-\ +The\ Feast\ of ]] &&
+        starts=$((starts + 1))
+done
+[ "$starts" = 3 ] || fail "$starts of $pages sheets begin with a writing's heading, not 3"
+echo "Feast: 3 writings on $pages sheets ($(stat -c %s "$PDF") bytes), each beginning a sheet"
+xdotool search --name '^19-Day Feast Preparation Wizard$' >/dev/null 2>&1 || fail "the wizard closed after printing"
+xdotool windowfocus --sync "$FEAST" || true
+key alt+c
+
+# Print to File, the last entry of the printer list, cannot make copies: the program prints
+# the page's sheets twice itself, and the file has twice the sheets of one copy, not four times.
+xdotool windowfocus --sync "$WID" || true
+key ctrl+p
+DLG=$(wait_window '^Print$') || fail "no printer dialog"
+xdotool windowfocus --sync "$DLG" || true
+sleep 0.3
+key End
+shot print-to-file
+key alt+o
+sleep 0.3
+key Tab Tab Tab Tab Tab Tab
+key ctrl+a
+type_text 2
+shot print-to-file-two-copies
+key Return
+OUT=$HOME/print.pdf
 for _ in $(seq 1 100); do
-    PDF=$(find /root/PDF /var/spool/cups-pdf -name "*job_${JOB}*.pdf" -newer "$MARK" 2>/dev/null | head -1)
-    if [ -n "$PDF" ] && tail -c 1024 "$PDF" | grep -q '%%EOF'; then
-        break
-    fi
-    PDF=
+    [ -f "$OUT" ] && tail -c 1024 "$OUT" | grep -q '%%EOF' && break
     sleep 0.1
 done
-[ -n "$PDF" ] || fail "no PDF of job $JOB from cups-pdf"
-cp "$PDF" "$ARTEFACTS/print-two-copies.pdf"
-rm -f "$PDF"
-
-pages=$(pdfinfo "$ARTEFACTS/print-two-copies.pdf" | awk '/^Pages:/ { print $2 }')
-[ "$pages" = "2" ] || fail "two copies chosen, $pages page(s) printed"
-# One image (the print surface) on each page.
-images=$(pdfimages -list "$ARTEFACTS/print-two-copies.pdf" | awk 'NR > 2 && $3 == "image" { print $1 }' | sort -u | tr '\n' ' ')
-[ "$images" = "1 2 " ] || fail "expected the surface's image on pages 1 and 2, found images on pages: $images"
-echo "printed job $JOB: $pages pages, images on pages $images"
+[ -f "$OUT" ] || fail "Print to File wrote no $OUT"
+cp "$OUT" "$ARTEFACTS/print-to-file-two-copies.pdf"
+check_sheets "$OUT"
+[ "$(pages_of "$OUT")" = $((2 * sheets)) ] ||
+    fail "Print to File, two copies: $(pages_of "$OUT") sheets, not twice $sheets"
+[ "$(text_of "$OUT" 0 | grep -o "$FOOTER" | wc -l)" = 2 ] || fail "Print to File: the footer is not on both copies"
 
 quit_app
 echo "ok"

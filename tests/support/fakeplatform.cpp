@@ -12,19 +12,33 @@ namespace {
 class PdfTarget final : public PrintTarget
 {
 public:
-    explicit PdfTarget(const FakePrinterScript& s) : m_script(s), m_writer(s.pdfPath)
+    PdfTarget(const FakePrinterScript& s, FakePlatform& platform)
+        : m_script(s), m_platform(platform), m_writer(s.pdfPath)
     {
         m_writer.setResolution(300);
+        if (s.landscape)
+            m_writer.setPageOrientation(QPageLayout::Landscape);
+        ++m_platform.printTargetsAlive;
     }
+    ~PdfTarget() override { --m_platform.printTargetsAlive; }
     int copies() const override { return m_script.copies; }
     bool supportsMultipleCopies() const override { return m_script.supportsMultipleCopies; }
     QPagedPaintDevice* device() override { return &m_writer; }
-    bool newPage() override { return m_writer.newPage(); }
-    bool finish() override { return true; }
+    bool newPage() override
+    {
+        return ++m_newPages != m_script.failingNewPage && m_writer.newPage();
+    }
+    bool finish() override
+    {
+        ++m_platform.printJobsFinished;
+        return true;
+    }
 
 private:
     FakePrinterScript m_script;
+    FakePlatform& m_platform;
     QPdfWriter m_writer;
+    int m_newPages = 0;
 };
 
 } // namespace
@@ -73,7 +87,7 @@ std::unique_ptr<PrintTarget> FakePlatform::choosePrinter()
     }
     const FakePrinterScript s = *printers.front();
     printers.pop_front();
-    return std::make_unique<PdfTarget>(s);
+    return std::make_unique<PdfTarget>(s, *this);
 }
 
 std::optional<FontChoice> FakePlatform::chooseFont(const FontChoice& initial)

@@ -28,6 +28,8 @@ struct FakePrinterScript
     QString pdfPath;
     int copies = 1;
     bool supportsMultipleCopies = false;
+    bool landscape = false; // the orientation the printer dialog was left at
+    int failingNewPage = 0; // the n-th start of a further sheet fails (0: none does)
 };
 
 // The platform of a test: a temporary folder holds drives c: and d: and the settings; every
@@ -75,6 +77,8 @@ public:
     QList<SaveFileRequest> saveRequests;
     std::deque<std::optional<FakePrinterScript>> printers; // nullopt = cancel
     int printerDialogs = 0;
+    int printJobsFinished = 0; // jobs the program ended on a chosen printer
+    int printTargetsAlive = 0; // chosen printers the program still holds
     std::deque<std::optional<FontChoice>> fonts;
     QList<FontChoice> fontRequests;
     std::deque<std::optional<quint32>> colors;
