@@ -8,6 +8,7 @@
 #include "reader/recordset.h"
 
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,6 +41,37 @@ QString integrity(const QString& path)
     sqlite3_finalize(st);
     sqlite3_close(db);
     return result;
+}
+
+// Runs statements on a file as another program would; fails the test on an error.
+void exec(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    const QString why = QString::fromUtf8(message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+    QVERIFY2(rc == SQLITE_OK, qPrintable(why));
+}
+
+// roman -> note (a null QString for Null), as another program reads the file.
+QMap<QString, QString> notesInFile(const QString& path)
+{
+    QMap<QString, QString> notes;
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT roman, note FROM tblMain", -1, &st, nullptr);
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+        const auto* note = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        notes.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                     note ? QString::fromUtf8(note) : QString());
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return notes;
 }
 
 } // namespace
@@ -154,6 +186,95 @@ private Q_SLOTS:
         RecordSet rs(first.get());
         rs.refresh();
         QCOMPARE(first->record(12).note, QStringLiteral("second 2"));
+    }
+
+    void noteWriteAddressesItsOwnRow_data()
+    {
+        QTest::addColumn<QString>("roman"); // the section written; every other keeps Null
+        QTest::newRow("an ID of 1.5 beside ID 1") << "b";
+        QTest::newRow("a Null ID beside ID 0") << "c";
+        QTest::newRow("the second of two rows with ID 4") << "e";
+        QTest::newRow("the first of two rows with ID 4") << "d";
+        QTest::newRow("a text ID") << "f";
+    }
+
+    void noteWriteAddressesItsOwnRow()
+    {
+        QFETCH(QString, roman);
+        const QString path = m_dir.filePath(QStringLiteral("ids.mdb"));
+        QFile::remove(path);
+        // No primary key: the file, not the program, decides what ID holds.
+        exec(path, "CREATE TABLE tblMain(ID, body TEXT, note TEXT, roman TEXT, page INTEGER);"
+                   "INSERT INTO tblMain VALUES (1, 'one', NULL, 'a', 1), (1.5, 'x', NULL, 'b', 1),"
+                   "(NULL, 'x', NULL, 'c', 1), (0, 'x', NULL, 'z', 1), (4, 'x', NULL, 'd', 2),"
+                   "(4, 'x', NULL, 'e', 2), ('7a', 'x', NULL, 'f', 3), (7, 'x', NULL, 'g', 3);");
+        auto book = Book::open(path);
+        QVERIFY(book);
+        int row = -1;
+        for (int r = 0; r < book->rowCount(); ++r)
+            if (book->record(r).roman == roman)
+                row = r;
+        QVERIFY(row >= 0);
+        QString why;
+        QVERIFY2(book->writeNote(row, QStringLiteral("mine"), &why), qPrintable(why));
+        const QMap<QString, QString> notes = notesInFile(path);
+        QCOMPARE(notes.size(), 8);
+        for (auto it = notes.begin(); it != notes.end(); ++it) {
+            if (it.key() == roman)
+                QCOMPARE(it.value(), QStringLiteral("mine"));
+            else
+                QVERIFY2(it.value().isNull(),
+                         qPrintable(it.key() + QStringLiteral(": ") + it.value()));
+        }
+    }
+
+    void noteChangedInTheFileIsNotWrittenOver_data()
+    {
+        QTest::addColumn<bool>("restore"); // the file restored with cp, or another copy writing
+        QTest::newRow("another copy of the program wrote the note") << false;
+        QTest::newRow("an older copy of the file restored over it (same inode)") << true;
+    }
+
+    void noteChangedInTheFileIsNotWrittenOver()
+    {
+        QFETCH(bool, restore);
+        const QString path = freshBook(QStringLiteral("changed.mdb"));
+        const QByteArray before = readAll(path);
+        auto mine = Book::open(path);
+        QVERIFY(mine);
+        QString expected;
+        if (restore) {
+            QVERIFY(mine->writeNote(2, QStringLiteral("written before the restore")));
+            // cp truncates and rewrites the file in place: same inode, older content
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(before);
+            f.close();
+        } else {
+            auto other = Book::open(path);
+            QVERIFY(other->writeNote(2, QStringLiteral("the other copy's note")));
+            expected = QStringLiteral("the other copy's note");
+        }
+        const std::optional<QString> read = mine->record(2).noteIsNull
+                                                ? std::nullopt
+                                                : std::optional<QString>(mine->record(2).note);
+        QString why;
+        std::optional<QString> stored;
+        QCOMPARE(mine->writeNote(2, QStringLiteral("mine"), read, &why, &stored),
+                 NoteWriteResult::Changed);
+        QCOMPARE(stored.value_or(QString()), expected);
+        QCOMPARE(stored.has_value(), !restore);
+        QCOMPARE(notesInFile(path).value(QStringLiteral("3")), expected);
+        // memory follows the file: the next write starts from what is there now
+        QCOMPARE(mine->record(2).noteIsNull, restore);
+        QVERIFY(mine->writeNote(2, QStringLiteral("mine, knowing the other")));
+        QCOMPARE(notesInFile(path).value(QStringLiteral("3")),
+                 QStringLiteral("mine, knowing the other"));
+        // writing what the file already holds is no conflict
+        auto third = Book::open(path);
+        QVERIFY(third->writeNote(5, QStringLiteral("same")));
+        QCOMPARE(mine->writeNote(5, QStringLiteral("same"), std::nullopt, &why),
+                 NoteWriteResult::Written);
     }
 
     void lockedByAnotherWriter()
