@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -327,8 +328,8 @@ private Q_SLOTS:
                              reason +
                              QStringLiteral("\r\n\r\nThe note is kept: it is shown again on its "
                                             "section, and the program tries again to save it "
-                                            "whenever a note is saved and when you close the "
-                                            "program."));
+                                            "every few seconds, whenever a note is saved and "
+                                            "when you close the program."));
         // paging on while the cause lasts does not wait on the file at every step
         QElapsedTimer clock;
         clock.start();
@@ -368,6 +369,151 @@ private Q_SLOTS:
         QCOMPARE(noteInFile(platform, QStringLiteral("13")), QStringLiteral("third"));
         QCOMPARE(w->noteBinding()->unsavedCount(), 0);
         QCOMPARE(platform.messages.size(), 2);
+    }
+
+    void keptNoteIsRetriedWhenTheLockIsGone()
+    {
+        FakePlatform platform;
+        const QString path = installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        auto lock = std::make_unique<WriterHoldingLock>(path);
+        QVERIFY(lock->ok());
+        typeNote(*w, QStringLiteral("waits for the lock"));
+        goTo(*w, QStringLiteral("5"));
+        QCOMPARE(platform.messages.size(), 1);
+        QVERIFY(w->noteBinding()->retrying());
+        lock.reset();
+        // no further note is written and the program is not closed: the timer alone saves it
+        QTRY_COMPARE_WITH_TIMEOUT(noteInFile(platform, QStringLiteral("1")),
+                                  QStringLiteral("waits for the lock"), 15000);
+        QCOMPARE(w->noteBinding()->unsavedCount(), 0);
+        QVERIFY(!w->noteBinding()->retrying());
+        QCOMPARE(platform.messages.size(), 1);
+    }
+
+    void noteChangedByAnotherCopyIsNotWrittenOver_data()
+    {
+        QTest::addColumn<QString>("typed"); // empty: only the mouse crosses the empty box
+        QTest::newRow("the mouse crosses the stale empty box") << QString();
+        QTest::newRow("a note typed into the stale box") << QStringLiteral("mine");
+    }
+
+    void noteChangedByAnotherCopyIsNotWrittenOver()
+    {
+        QFETCH(QString, typed);
+        FakePlatform platform;
+        const QString path = installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        w->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), w.get());
+        QCOMPARE(w->txtNote->text(), QString());
+        // the other copy writes its note while this one shows the section's empty note
+        {
+            auto other = Book::open(path);
+            QVERIFY(other->writeNote(0, QStringLiteral("the other copy's note")));
+        }
+        if (typed.isEmpty()) {
+            QTest::mouseMove(w->txtNote->viewport(), QPoint(20, 5));
+            QTest::mouseMove(w->txtNote->viewport(), QPoint(30, 8));
+            QTRY_COMPARE(w->txtNote->text(), QStringLiteral(" "));
+        } else {
+            typeNote(*w, typed);
+        }
+        goTo(*w, QStringLiteral("5"));
+        QCOMPARE(noteInFile(platform, QStringLiteral("1")),
+                 QStringLiteral("the other copy's note"));
+        goTo(*w, QStringLiteral("1"));
+        if (typed.isEmpty()) {
+            // the design text holds nothing to keep: the other note is shown, nothing is said
+            QCOMPARE(w->txtNote->text(), QStringLiteral("the other copy's note"));
+            QCOMPARE(w->noteBinding()->unsavedCount(), 0);
+            QTest::qWait(50);
+            QVERIFY(platform.messages.isEmpty());
+            return;
+        }
+        // both are kept: the other in the file, this one's in the box, and the user is told
+        QCOMPARE(w->txtNote->text(), typed);
+        QCOMPARE(w->noteBinding()->unsavedCount(), 1);
+        QTRY_COMPARE(platform.messages.size(), 1);
+        QVERIFY2(platform.lastMessage().startsWith(QStringLiteral(
+                     "The note on section 1 was changed in the book file by another program after "
+                     "it was shown here, so your note was not written over it.\r\n\r\nThe book "
+                     "file now holds:\r\nthe other copy's note\r\n\r\n")),
+                 qPrintable(platform.lastMessage()));
+        // moving on and back again does not write over the other note, nor tell again
+        goTo(*w, QStringLiteral("9"));
+        goTo(*w, QStringLiteral("1"));
+        QCOMPARE(noteInFile(platform, QStringLiteral("1")),
+                 QStringLiteral("the other copy's note"));
+        QTest::qWait(50);
+        QCOMPARE(platform.messages.size(), 1);
+        // the user, having seen the other note, changes theirs: that is written
+        w->txtNote->moveCursor(QTextCursor::End);
+        typeNote(*w, QStringLiteral(", after all"));
+        goTo(*w, QStringLiteral("5"));
+        QCOMPARE(noteInFile(platform, QStringLiteral("1")), typed + QStringLiteral(", after all"));
+        QCOMPARE(w->noteBinding()->unsavedCount(), 0);
+    }
+
+    void noteKeptBesideAnotherIsRescuedAtClosing()
+    {
+        FakePlatform platform;
+        const QString path = installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        Book::open(path)->writeNote(0, QStringLiteral("theirs"));
+        typeNote(*w, QStringLiteral("mine"));
+        w->close();
+        const QDir folder(platform.localPath(QStringLiteral("c:\\vornik")));
+        const QStringList kept = folder.entryList({QStringLiteral("unsaved-notes-*.txt")});
+        QCOMPARE(kept.size(), 1);
+        QFile f(folder.filePath(kept.first()));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("section 1:\r\nmine\r\n\r\n"));
+        QCOMPARE(noteInFile(platform, QStringLiteral("1")), QStringLiteral("theirs"));
+    }
+
+    void typingOnReachesTheFileWithoutAPause_data()
+    {
+        QTest::addColumn<int>("noteSize"); // characters pasted before typing
+        QTest::newRow("a short note") << 0;
+        QTest::newRow("a 10 MB note of lines") << 10 * 1024 * 1024;
+    }
+
+    void typingOnReachesTheFileWithoutAPause()
+    {
+        QFETCH(int, noteSize);
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        w->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), w.get());
+        QString pasted;
+        if (noteSize > 0) {
+            const QString line = QStringLiteral("a line of a very long note, pasted at once\n");
+            pasted = line.repeated(noteSize / line.size());
+            QApplication::clipboard()->setText(pasted);
+            w->txtNote->setFocus();
+            QTest::keyClick(w->txtNote, Qt::Key_V, Qt::ControlModifier);
+            pasted.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+        }
+        // a key every 400 ms for six seconds: never two quiet seconds
+        QString typed;
+        bool reachedWhileTyping = false;
+        for (int i = 0; i < 15; ++i) {
+            typeNote(*w, QStringLiteral("k"));
+            typed += QLatin1Char('k');
+            QTest::qWait(400);
+            const QString inFile = noteInFile(platform, QStringLiteral("1"));
+            reachedWhileTyping = reachedWhileTyping || inFile.size() > pasted.size();
+        }
+        QVERIFY(reachedWhileTyping);
+        QTRY_COMPARE_WITH_TIMEOUT(noteInFile(platform, QStringLiteral("1")).size(),
+                                  pasted.size() + typed.size(), 10000);
+        QVERIFY(noteInFile(platform, QStringLiteral("1")).endsWith(typed));
     }
 
     void shutdownKeepsEveryUnsavedNoteInAFile()

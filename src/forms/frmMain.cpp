@@ -249,8 +249,11 @@ void frmMain::initConnections()
     connect(txtNote, &QPlainTextEdit::textChanged, this, [this] {
         if (m_loadingNote || !m_noteBinding)
             return;
-        m_noteBinding->boxEdited(txtNote->text());
-        m_noteTimer->start();
+        // The text is fetched when it is written, not at every key of a long note; and the
+        // timer is not restarted, so that an edit reaches the file while the user types on.
+        m_noteBinding->boxEdited([this] { return txtNote->text(); });
+        if (!m_noteTimer->isActive())
+            m_noteTimer->start();
     });
     connect(txtNote, &TextBox::mouseMoved, this, [this] { txtNote_EmptyNoteRule(); });
     connect(txtNote, &TextBox::focusLost, this, [this] { txtNote_EmptyNoteRule(); });
@@ -336,7 +339,12 @@ bool frmMain::OpenBookDatabase()
             txtNote->setText(text);
             m_loadingNote = false;
         },
-        [this](const QString& section, const QString& reason) { noteSaveFailed(section, reason); });
+        [this](const QString& section, const QString& reason) { noteSaveFailed(section, reason); },
+        [this](const QString& section, const QString& theirs) {
+            // Found inside a move or a click: told once that has returned.
+            QTimer::singleShot(0, this,
+                               [this, section, theirs] { noteChangedElsewhere(section, theirs); });
+        });
     m_records.addListener(this);
     return true;
 }
@@ -392,8 +400,28 @@ void frmMain::noteSaveFailed(const QString& section, const QString& reason)
     m_platform.showMessage(
         QStringLiteral("Your note on %1 could not be saved in the book file.\r\n\r\n%2\r\n\r\n"
                        "The note is kept: it is shown again on its section, and the program tries "
-                       "again to save it whenever a note is saved and when you close the program.")
+                       "again to save it every few seconds, whenever a note is saved and when you "
+                       "close the program.")
             .arg(which, reason),
+        kTitle, MsgIcon::Exclamation);
+}
+
+void frmMain::noteChangedElsewhere(const QString& section, const QString& theirs)
+{
+    const QString which = section.trimmed().isEmpty()
+                              ? QStringLiteral("a section")
+                              : QStringLiteral("section ") + section.trimmed();
+    constexpr qsizetype kShown = 300;
+    const QString shown = theirs.isEmpty()         ? QStringLiteral("(no note)")
+                          : theirs.size() > kShown ? theirs.left(kShown) + QStringLiteral("...")
+                                                   : theirs;
+    m_platform.showMessage(
+        QStringLiteral("The note on %1 was changed in the book file by another program after it "
+                       "was shown here, so your note was not written over it.\r\n\r\nThe book "
+                       "file now holds:\r\n%2\r\n\r\nYour note is kept: it is shown on its "
+                       "section and saved once you change it there; otherwise it is written to a "
+                       "file of its own when you close the program.")
+            .arg(which, shown),
         kTitle, MsgIcon::Exclamation);
 }
 
@@ -658,7 +686,8 @@ void frmMain::cmdBar_MouseUp(Qt::MouseButton button, Qt::MouseButtons buttons)
 
 void frmMain::txtNote_EmptyNoteRule()
 {
-    if (m_noteBinding && m_noteBinding->boundRow() >= 0 && txtNote->text().isEmpty())
+    // Asked at every mouse move: the document's own test, not a copy of a long note.
+    if (m_noteBinding && m_noteBinding->boundRow() >= 0 && txtNote->document()->isEmpty())
         txtNote->setText(QStringLiteral(" "));
 }
 

@@ -169,6 +169,7 @@ private:
     void cmdBar_MouseUp(Qt::MouseButton button, Qt::MouseButtons buttons);
     void txtNote_EmptyNoteRule();
     void noteSaveFailed(const QString& section, const QString& reason);
+    void noteChangedElsewhere(const QString& section, const QString& theirs);
     void Form_Unload();
     void useOwnCopy(QString& program, QString& local);
 
