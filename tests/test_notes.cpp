@@ -8,6 +8,7 @@
 #include "forms/frmMain.h"
 #include "forms/frmNoteSearch.h"
 #include "notes/notebinding.h"
+#include "notes/rescue.h"
 
 #include <QAction>
 #include <QApplication>
@@ -550,6 +551,43 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll()),
                  QStringLiteral("section 5:\r\ntold on the way\r\n\r\nsection 9:\r\ntyped just before closing\r\n\r\n"));
+    }
+
+    void rescueFilesNeverReplaceOneAnother()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("vornik"));
+        const QDateTime second(QDate(2026, 3, 21), QTime(9, 15, 30));
+        // a file and a link of the first name are there already; the link points at a file
+        // that must stay as it is
+        QVERIFY(QDir().mkpath(folder));
+        const QString first =
+            QDir(folder).filePath(QStringLiteral("unsaved-notes-20260321-091530.txt"));
+        const QString target = dir.filePath(QStringLiteral("target.txt"));
+        {
+            QFile f(first);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("an earlier run's notes");
+            QFile t(target);
+            QVERIFY(t.open(QIODevice::WriteOnly));
+            t.write("someone else's file");
+        }
+        QVERIFY(QFile::link(
+            target, QDir(folder).filePath(QStringLiteral("unsaved-notes-20260321-091530-2.txt"))));
+        // two copies closing in the same second
+        const std::optional<QString> a = writeRescueFile(folder, "copy A's notes", second);
+        const std::optional<QString> b = writeRescueFile(folder, "copy B's notes", second);
+        QVERIFY(a && b);
+        QVERIFY(*a != *b);
+        auto content = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+        };
+        QCOMPARE(content(*a), QByteArray("copy A's notes"));
+        QCOMPARE(content(*b), QByteArray("copy B's notes"));
+        QCOMPARE(content(first), QByteArray("an earlier run's notes"));
+        QCOMPARE(content(target), QByteArray("someone else's file"));
+        QCOMPARE(QFileInfo(*a).fileName(), QStringLiteral("unsaved-notes-20260321-091530-3.txt"));
     }
 
     // ---- the note search ----------------------------------------------------------------

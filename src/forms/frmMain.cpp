@@ -6,22 +6,23 @@
 #include "forms/controls.h"
 #include "forms/datacontrol.h"
 #include "forms/frmAbout.h"
-#include "forms/frmFeast.h"
-#include "forms/frmGoto.h"
-#include "forms/frmPrint.h"
-#include "forms/frmTempWindow.h"
-#include "forms/frmoptions.h"
-#include "forms/frmHeaders.h"
-#include "forms/frmQuery.h"
 #include "forms/frmAddBookMark.h"
 #include "forms/frmBookMark.h"
+#include "forms/frmFeast.h"
+#include "forms/frmGoto.h"
+#include "forms/frmHeaders.h"
 #include "forms/frmNoteSearch.h"
+#include "forms/frmPrint.h"
+#include "forms/frmQuery.h"
+#include "forms/frmTempWindow.h"
+#include "forms/frmoptions.h"
 #include "notes/bookmarks.h"
 #include "notes/notebinding.h"
+#include "notes/rescue.h"
 #include "options/displayoptions.h"
 #include "output/export.h"
-#include "platform/drivemap.h"
 #include "output/textfile.h"
+#include "platform/drivemap.h"
 #include "platform/platform.h"
 #include "reader/booklocator.h"
 #include "reader/page.h"
@@ -731,6 +732,12 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+void frmMain::EndFromOutside()
+{
+    m_endingFromOutside = true;
+    close();
+}
+
 void frmMain::closeEvent(QCloseEvent* event)
 {
     Form_Unload();
@@ -745,26 +752,30 @@ void frmMain::Form_Unload()
     m_unloaded = true;
     m_noteTimer->stop();
     // The last chance for notes that could not be written: they go to a file of their own in
-    // the user's data folder, and one message names all of them.
+    // the user's data folder, and one message names all of them, once the settings are saved.
+    QString told;
     if (m_noteBinding && !m_noteBinding->flush(NoteBinding::Report::Quiet)) {
-        const QString folder = m_platform.localPath(QStringLiteral("c:\\vornik"));
-        const QString kept = QDir(folder).filePath(
-            QStringLiteral("unsaved-notes-%1.txt")
-                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-        const bool rescued = QDir().mkpath(folder) &&
-                             writeFileReplacing(kept, m_noteBinding->unsavedNotesText().toUtf8());
+        const std::optional<QString> kept = writeRescueFile(
+            m_platform.localPath(QStringLiteral("c:\\vornik")),
+            m_noteBinding->unsavedNotesText().toUtf8(), QDateTime::currentDateTime());
         const QString list = m_noteBinding->unsavedSummary().join(QStringLiteral("\r\n"));
-        m_platform.showMessage(
-            rescued ? QStringLiteral("These notes could not be saved in the book file:\r\n\r\n") + list +
+        told = kept ? QStringLiteral("These notes could not be saved in the book file:\r\n\r\n") +
+                          list +
                           QStringLiteral("\r\n\r\nTheir text has been written to %1, so that you "
                                          "can enter them again.")
-                              .arg(kept)
+                              .arg(*kept)
                     : QStringLiteral("These notes could not be saved in the book file and are lost "
                                      "when the program ends:\r\n\r\n") +
-                          list,
-            kTitle, MsgIcon::Exclamation);
+                          list;
     }
     SaveSettings(m_state, m_platform.settings());
+    if (!told.isEmpty()) {
+        // Ended from outside (a signal, the session's end) nobody may be there to answer.
+        if (m_endingFromOutside)
+            qWarning("%s", qPrintable(told));
+        else
+            m_platform.showMessage(told, kTitle, MsgIcon::Exclamation);
+    }
     QCoreApplication::processEvents();
 }
 

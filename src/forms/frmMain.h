@@ -50,6 +50,9 @@ public:
     bool Form_Load();
     // Opens the record set on the whole table; its first repositioning shows the first page.
     void OpenRecordSet();
+    // The same shutdown as Exit, asked for by a signal or the end of the desktop session:
+    // nothing waits for an answer.
+    void EndFromOutside();
 
     bool OpenBookDatabase();
     void ShowPage();
@@ -182,6 +185,7 @@ private:
     QTimer* m_noteTimer = nullptr;
     bool m_loadingNote = false;
     bool m_unloaded = false;
+    bool m_endingFromOutside = false;
     QPointer<frmGoto> m_goto;
     QPointer<frmAbout> m_about;
     QPointer<frmTempWindow> m_tempWindow;
