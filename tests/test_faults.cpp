@@ -7,8 +7,12 @@
 #include "reader/page.h"
 #include "reader/recordset.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -73,6 +77,76 @@ QMap<QString, QString> notesInFile(const QString& path)
     sqlite3_close(db);
     return notes;
 }
+
+// The real program, started offscreen in a home and runtime folder of the test's own, with
+// the shipped book in its working folder.
+class Program final
+{
+public:
+    explicit Program(const QString& root)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/home/.config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/home/.local/share"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_process.setProcessEnvironment(env);
+        m_process.setWorkingDirectory(root + QStringLiteral("/run"));
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+    }
+    ~Program()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    static void prepare(const QString& root)
+    {
+        QDir().mkpath(root + QStringLiteral("/home"));
+        QDir().mkpath(root + QStringLiteral("/run"));
+        QDir().mkpath(root + QStringLiteral("/runtime"));
+        QFile::setPermissions(root + QStringLiteral("/runtime"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::copy(shippedBookFile(), root + QStringLiteral("/run/vornik.mdb"));
+        QFile::setPermissions(root + QStringLiteral("/run/vornik.mdb"),
+                              QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    void start()
+    {
+        m_process.start(QStringLiteral(TESSAVEL_PROGRAM), QStringList());
+        m_process.waitForStarted();
+    }
+    QProcess& process() { return m_process; }
+    qint64 pid() const { return m_process.processId(); }
+
+    // True once the program catches SIGTERM: its window is up and the shutdown is wired.
+    bool waitUntilRunning(int timeoutMs = 20000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs && m_process.state() == QProcess::Running) {
+            QFile status(QStringLiteral("/proc/%1/status").arg(pid()));
+            if (status.open(QIODevice::ReadOnly)) {
+                for (const QByteArray& line : status.readAll().split('\n')) {
+                    if (line.startsWith("SigCgt:") &&
+                        (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1)
+                        return true;
+                }
+            }
+            QTest::qWait(50);
+        }
+        return false;
+    }
+
+private:
+    QProcess m_process;
+};
 
 } // namespace
 
@@ -316,6 +390,67 @@ private Q_SLOTS:
             if (!rec.noteIsNull)
                 QVERIFY(rec.note.startsWith(QStringLiteral("note ")) && rec.note.size() % 200 == 0);
         }
+    }
+
+    void endSignalsRunTheShutdown_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP (the terminal closed)") << int(SIGHUP);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+
+    void endSignalsRunTheShutdown()
+    {
+        QFETCH(int, signalNumber);
+        const QString root = m_dir.filePath(QStringLiteral("signal-%1").arg(signalNumber));
+        Program::prepare(root);
+        Program program(root);
+        program.start();
+        QVERIFY2(program.waitUntilRunning(), program.process().readAll().constData());
+        ::kill(pid_t(program.pid()), signalNumber);
+        QVERIFY(program.process().waitForFinished(15000));
+        QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.process().exitCode(), 0);
+        // the settings were saved on the way out, as at Exit
+        QDirIterator it(root + QStringLiteral("/home"), {QStringLiteral("vornik.ini")},
+                        QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QVERIFY(it.hasNext());
+        QFile ini(it.next());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QVERIFY(ini.readAll().contains("ParagraphsPerPage"));
+    }
+
+    void secondCopyEndsAndTheFirstRunsOn()
+    {
+        const QString root = m_dir.filePath(QStringLiteral("two-copies"));
+        Program::prepare(root);
+        auto first = std::make_unique<Program>(root);
+        first->start();
+        QVERIFY(first->waitUntilRunning());
+        {
+            Program second(root);
+            second.start();
+            QVERIFY(second.process().waitForFinished(15000));
+            QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
+            QCOMPARE(second.process().exitCode(), 0);
+        }
+        QCOMPARE(first->process().state(), QProcess::Running);
+        // a copy that died leaves its lock behind: the next start takes it over
+        ::kill(pid_t(first->pid()), SIGKILL);
+        QVERIFY(first->process().waitForFinished(5000));
+        first.reset();
+        Program next(root);
+        next.start();
+        QVERIFY(next.waitUntilRunning());
+        Program another(root);
+        another.start();
+        QVERIFY(another.process().waitForFinished(15000));
+        QCOMPARE(another.process().exitCode(), 0);
+        QCOMPARE(next.process().state(), QProcess::Running);
+        ::kill(pid_t(next.pid()), SIGTERM);
+        QVERIFY(next.process().waitForFinished(15000));
+        QCOMPARE(next.process().exitCode(), 0);
     }
 
     void veryLargeInput()
