@@ -302,6 +302,28 @@ private Q_SLOTS:
         }
     }
 
+    void noteWriteWithoutRowidsUsesOnlyWholeNumberKeys()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("without-rowid.mdb"));
+        QFile::remove(path);
+        exec(path, "CREATE TABLE tblMain(ID INTEGER PRIMARY KEY, body TEXT, note TEXT, roman TEXT,"
+                   " page INTEGER) WITHOUT ROWID;"
+                   "INSERT INTO tblMain VALUES (1, 'x', NULL, 'a', 1), (1.5, 'x', NULL, 'b', 1),"
+                   "(2, 'x', NULL, 'c', 1);");
+        auto book = Book::open(path);
+        QVERIFY(book);
+        QCOMPARE(book->rowCount(), 3);
+        QCOMPARE(book->record(1).roman, QStringLiteral("b"));
+        QString why;
+        QVERIFY(
+            !book->writeNote(1, QStringLiteral("not into row 1"), &why)); // refused, not misplaced
+        QVERIFY(book->writeNote(2, QStringLiteral("mine"), &why));
+        const QMap<QString, QString> notes = notesInFile(path);
+        QVERIFY(notes.value(QStringLiteral("a")).isNull());
+        QVERIFY(notes.value(QStringLiteral("b")).isNull());
+        QCOMPARE(notes.value(QStringLiteral("c")), QStringLiteral("mine"));
+    }
+
     void noteChangedInTheFileIsNotWrittenOver_data()
     {
         QTest::addColumn<bool>("restore"); // the file restored with cp, or another copy writing

@@ -409,6 +409,8 @@ void frmMain::noteSaveFailed(const QString& section, const QString& reason)
 
 void frmMain::noteChangedElsewhere(const QString& section, const QString& theirs)
 {
+    if (m_unloaded)
+        return; // the closing message names the note already
     const QString which = section.trimmed().isEmpty()
                               ? QStringLiteral("a section")
                               : QStringLiteral("section ") + section.trimmed();

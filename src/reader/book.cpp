@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
 
 #include <sqlite3.h>
 
@@ -14,6 +15,9 @@ namespace tessavel {
 namespace {
 
 const char* const kSelectAll = "SELECT ID, body, note, roman, page, rowid FROM tblMain";
+// A table made WITHOUT ROWID has none: its primary key ID, unique and never Null, stands in.
+constexpr qint64 kNoRowid = std::numeric_limits<qint64>::min();
+const char* const kSelectAllWithoutRowid = "SELECT ID, body, note, roman, page, ID FROM tblMain";
 constexpr int kBusyTimeoutMs = 1500;
 
 std::optional<qint64> pageOf(const sql::Statement& st, int col)
@@ -77,7 +81,11 @@ std::unique_ptr<Book> Book::open(const QString& localPath, BookOpenError* error)
 
 bool Book::load(BookOpenError* error)
 {
-    sql::Statement st(m_db, kSelectAll);
+    {
+        const sql::Statement probe(m_db, "SELECT rowid FROM tblMain");
+        m_withoutRowid = !probe.ok() && probe.error().contains(QLatin1String("no such column"));
+    }
+    sql::Statement st(m_db, m_withoutRowid ? kSelectAllWithoutRowid : kSelectAll);
     if (!st.ok()) {
         const int code = sqlite3_extended_errcode(m_db) & 0xff;
         QString why = st.error();
@@ -107,7 +115,8 @@ bool Book::load(BookOpenError* error)
         r.note = st.columnText(2);
         r.roman = st.columnText(3);
         r.page = pageOf(st, 4);
-        r.rowid = st.columnInt(5);
+        // Without rowids only a whole-number ID addresses its row: 1.5 would find row 1.
+        r.rowid = st.columnType(5) == SQLITE_INTEGER ? st.columnInt(5) : kNoRowid;
         records.push_back(std::move(r));
     }
     if (rc != SQLITE_DONE) {
@@ -217,6 +226,9 @@ NoteWriteResult Book::writeNote(int row, const QString& note, const std::optiona
         r.noteIsNull = !value;
         r.note = value.value_or(QString());
     };
+    if (r.rowid == kNoRowid)
+        return fail(QStringLiteral("The section cannot be told apart from the others in the book "
+                                   "file (its ID is not a whole number)."));
     if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return fail(sql::lastError(m_db));
     // The row by its rowid: an ID of 1.5 or Null, or one that another row shares, must not
@@ -224,7 +236,8 @@ NoteWriteResult Book::writeNote(int row, const QString& note, const std::optiona
     // other writer can come between them.
     std::optional<QString> current;
     {
-        sql::Statement st(m_db, "SELECT note FROM tblMain WHERE rowid = ?1");
+        sql::Statement st(m_db, m_withoutRowid ? "SELECT note FROM tblMain WHERE ID = ?1"
+                                               : "SELECT note FROM tblMain WHERE rowid = ?1");
         if (!st.ok())
             return fail(st.error());
         st.bind(1, r.rowid);
@@ -252,7 +265,8 @@ NoteWriteResult Book::writeNote(int row, const QString& note, const std::optiona
         return NoteWriteResult::Changed;
     }
     {
-        sql::Statement st(m_db, "UPDATE tblMain SET note = ?1 WHERE rowid = ?2");
+        sql::Statement st(m_db, m_withoutRowid ? "UPDATE tblMain SET note = ?1 WHERE ID = ?2"
+                                               : "UPDATE tblMain SET note = ?1 WHERE rowid = ?2");
         if (!st.ok())
             return fail(st.error());
         st.bind(1, note);

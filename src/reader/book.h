@@ -99,6 +99,7 @@ private:
     sqlite3* m_db = nullptr;
     quint64 m_device = 0; // which file was opened, to notice it being replaced or deleted
     quint64 m_inode = 0;
+    bool m_withoutRowid = false; // a table made WITHOUT ROWID: notes are addressed by ID
     std::vector<BookRecord> m_records;
     TextIndex m_bodyIndex;
     qint64 m_dataVersion = 0;
