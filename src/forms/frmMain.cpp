@@ -79,9 +79,10 @@ frmMain::~frmMain()
     // as it is destroyed must not call back into a half-destroyed window.
     for (QObject* child : findChildren<QObject*>())
         disconnect(child, nullptr, this, nullptr);
+    // The binding reads the note box when it writes: it goes before the box does.
+    m_noteBinding.reset();
     delete centralWidget();
     m_records.removeListener(this);
-    m_noteBinding.reset();
 }
 
 void frmMain::initView()
