@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 
 #include <sqlite3.h>
 
@@ -481,6 +482,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("noteSize"); // characters pasted before typing
         QTest::newRow("a short note") << 0;
         QTest::newRow("a 10 MB note of lines") << 10 * 1024 * 1024;
+        QTest::newRow("a 10 MB note on one line") << -10 * 1024 * 1024;
     }
 
     void typingOnReachesTheFileWithoutAPause()
@@ -493,9 +495,12 @@ private Q_SLOTS:
         w->activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), w.get());
         QString pasted;
-        if (noteSize > 0) {
-            const QString line = QStringLiteral("a line of a very long note, pasted at once\n");
-            pasted = line.repeated(noteSize / line.size());
+        if (noteSize != 0) {
+            // negative: the same size without a line break
+            QString line = QStringLiteral("a line of a very long note, pasted at once\n");
+            if (noteSize < 0)
+                line.chop(1);
+            pasted = line.repeated(std::abs(noteSize) / line.size());
             QApplication::clipboard()->setText(pasted);
             w->txtNote->setFocus();
             QTest::keyClick(w->txtNote, Qt::Key_V, Qt::ControlModifier);
@@ -515,6 +520,72 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(noteInFile(platform, QStringLiteral("1")).size(),
                                   pasted.size() + typed.size(), 10000);
         QVERIFY(noteInFile(platform, QStringLiteral("1")).endsWith(typed));
+    }
+
+    void longLineIsEditedAsOneLine()
+    {
+        TextBox box;
+        box.setSplitsLongLines(true);
+        const QString line = QStringLiteral("abcdefghi ").repeated(1000);
+        QString model = QStringLiteral("first\r\n") + line + QStringLiteral("\r\nlast");
+        box.setText(model);
+        QVERIFY(box.document()->blockCount() > 3); // held in pieces
+        QCOMPARE(box.text(), model);
+        // where the first piece of the long line ends, in the text's own counting
+        const qsizetype cut = 7 + box.document()->findBlockByNumber(1).length() - 1;
+        box.setSel(cut - 5, 10);
+        QCOMPARE(box.selStart(), cut - 5);
+        QCOMPARE(box.selLength(), 10);
+        QCOMPARE(box.selText(), model.mid(cut - 5, 10));
+        // typing where the line was cut, Enter there, Backspace
+        box.setSel(cut, 0);
+        QTest::keyClicks(&box, QStringLiteral("XY"));
+        model.insert(cut, QStringLiteral("XY"));
+        QCOMPARE(box.text(), model);
+        QTest::keyClick(&box, Qt::Key_Return);
+        model.insert(cut + 2, QStringLiteral("\r\n"));
+        QCOMPARE(box.text(), model);
+        QTest::keyClick(&box, Qt::Key_Backspace);
+        model.remove(cut + 2, 2);
+        QCOMPARE(box.text(), model);
+        // Backspace at the start of the next piece and Delete at the end of one take the
+        // character beyond the cut, as within one line
+        box.setTextCursor(QTextCursor(box.document()->findBlockByNumber(2)));
+        QTest::keyClick(&box, Qt::Key_Backspace);
+        model.remove(cut + 1, 1);
+        QCOMPARE(box.text(), model);
+        QTextCursor end(box.document()->findBlockByNumber(1));
+        end.movePosition(QTextCursor::EndOfBlock);
+        box.setTextCursor(end);
+        QTest::keyClick(&box, Qt::Key_Delete);
+        model.remove(cut + 1, 1);
+        QCOMPARE(box.text(), model);
+        // a selection over the cut replaced by a typed letter, and by Enter
+        box.setSel(cut - 3, 6);
+        QTest::keyClicks(&box, QStringLiteral("Z"));
+        model.replace(cut - 3, 6, QStringLiteral("Z"));
+        QCOMPARE(box.text(), model);
+        box.setSel(cut - 3, 4000);
+        QTest::keyClick(&box, Qt::Key_Return);
+        model.replace(cut - 3, 4000, QStringLiteral("\r\n"));
+        QCOMPARE(box.text(), model);
+        // a long line pasted into the middle of a short one, and over a selection
+        const QString pasted = QStringLiteral("0123456789").repeated(900);
+        QApplication::clipboard()->setText(pasted);
+        box.setSel(2, 0);
+        QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+        model.insert(2, pasted);
+        QCOMPARE(box.text(), model);
+        QApplication::clipboard()->setText(QStringLiteral("one\ntwo"));
+        box.setSel(4090, 20);
+        QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+        model.replace(4090, 20, QStringLiteral("one\r\ntwo"));
+        QCOMPARE(box.text(), model);
+        // copied out of the box, the pieces are one line again
+        box.setSel(0, model.size());
+        QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QString(model).replace(QLatin1String("\r\n"), QLatin1String("\n")));
     }
 
     void shutdownKeepsEveryUnsavedNoteInAFile()

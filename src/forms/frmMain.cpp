@@ -143,6 +143,7 @@ void frmMain::initView()
     cmdBar->installEventFilter(this);
     txtNote = new TextBox(famHidden);
     txtNote->setObjectName(QStringLiteral("txtNote"));
+    txtNote->setSplitsLongLines(true); // a note pasted as megabytes on one line stays typeable
     txtNote->setFont(fontOf(QStringLiteral("MS Sans Serif"), 9.75));
     txtNote->setText(QStringLiteral("Enter Your Note Here\r\n"));
 
