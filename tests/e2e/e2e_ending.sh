@@ -40,6 +40,8 @@ wait_title '^Tessavel - Section: 1 '
 # A second start while the window is minimised: the running window comes back to the front.
 xdotool windowminimize --sync "$WID" || true
 sleep 0.5
+hidden=$( (xdotool search --onlyvisible --name '^Tessavel - ' || true) | wc -l)
+[ "$hidden" = 0 ] || fail "the window could not be minimised for the test"
 rc=0
 (cd "$WORK/run" && timeout 20 "$APP") >"$WORK/second.log" 2>&1 || rc=$?
 [ "$rc" = 0 ] || fail "the second start ended with status $rc"
