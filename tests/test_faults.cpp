@@ -373,6 +373,28 @@ private Q_SLOTS:
                  NoteWriteResult::Written);
     }
 
+    void blankOfAnEmptyBoxNeverGoesOverAnotherNote()
+    {
+        const QString path = freshBook(QStringLiteral("blank.mdb"));
+        auto book = Book::open(path);
+        RecordSet rs(book.get());
+        QStringList told;
+        QString shown;
+        NoteBinding binding(
+            rs, [&](const QString& text) { shown = text; },
+            [&](const QString& section, const QString&) { told << section; },
+            [&](const QString& section, const QString&) { told << section; });
+        rs.refresh();
+        QCOMPARE(shown, QString());
+        QVERIFY(Book::open(path)->writeNote(0, QStringLiteral("written elsewhere")));
+        binding.boxEdited(QStringLiteral(" ")); // the empty box's blank, on a stale box
+        QVERIFY(binding.flush());
+        QCOMPARE(notesInFile(path).value(QStringLiteral("1")), QStringLiteral("written elsewhere"));
+        QCOMPARE(shown, QStringLiteral("written elsewhere"));
+        QCOMPARE(binding.unsavedCount(), 0);
+        QVERIFY(told.isEmpty());
+    }
+
     void lockedByAnotherWriter()
     {
         const QString path = freshBook(QStringLiteral("locked.mdb"));

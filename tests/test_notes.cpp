@@ -417,9 +417,11 @@ private Q_SLOTS:
             QVERIFY(other->writeNote(0, QStringLiteral("the other copy's note")));
         }
         if (typed.isEmpty()) {
+            // the box shows the other note as soon as the mouse comes, and no blank is written
             QTest::mouseMove(w->txtNote->viewport(), QPoint(20, 5));
             QTest::mouseMove(w->txtNote->viewport(), QPoint(30, 8));
-            QTRY_COMPARE(w->txtNote->text(), QStringLiteral(" "));
+            QTRY_COMPARE(w->txtNote->text(), QStringLiteral("the other copy's note"));
+            QVERIFY(!w->noteBinding()->isChanged());
         } else {
             typeNote(*w, typed);
         }

@@ -692,7 +692,12 @@ void frmMain::cmdBar_MouseUp(Qt::MouseButton button, Qt::MouseButtons buttons)
 void frmMain::txtNote_EmptyNoteRule()
 {
     // Asked at every mouse move: the document's own test, not a copy of a long note.
-    if (m_noteBinding && m_noteBinding->boundRow() >= 0 && txtNote->document()->isEmpty())
+    if (!m_noteBinding || m_noteBinding->boundRow() < 0 || !txtNote->document()->isEmpty())
+        return;
+    // Another program may have written this note since it was shown: show that rather than
+    // give the box a blank to write over it.
+    m_noteBinding->refreshShown();
+    if (txtNote->document()->isEmpty())
         txtNote->setText(QStringLiteral(" "));
 }
 

@@ -168,6 +168,20 @@ void NoteBinding::retry()
     updateRetryTimer();
 }
 
+void NoteBinding::refreshShown()
+{
+    Book* book = m_records.book();
+    if (!book || m_row < 0 || m_changed || m_flushing || m_unsaved.count(m_row) > 0)
+        return;
+    std::optional<QString> stored;
+    if (!book->rereadNote(m_row, &stored) || stored == m_base)
+        return;
+    m_base = stored;
+    m_text = stored.value_or(QString());
+    if (m_show)
+        m_show(m_text);
+}
+
 QStringList NoteBinding::unsavedSummary() const
 {
     QStringList lines;

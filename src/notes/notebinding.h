@@ -52,6 +52,9 @@ public:
     // retry timer while there are such notes.
     void retry();
     bool retrying() const { return m_retryTimer.isActive(); }
+    // Shows the note the file holds now when it is not the one shown and nothing is typed:
+    // another program may have written it since.
+    void refreshShown();
 
     bool isChanged() const { return m_changed; }
     int boundRow() const { return m_row; }

@@ -285,6 +285,27 @@ NoteWriteResult Book::writeNote(int row, const QString& note, const std::optiona
     return NoteWriteResult::Written;
 }
 
+bool Book::rereadNote(int row, std::optional<QString>* note)
+{
+    if (row < 0 || row >= rowCount() || !stillTheOpenedFile())
+        return false;
+    BookRecord& r = m_records[std::size_t(row)];
+    if (r.rowid == kNoRowid)
+        return false;
+    sql::Statement st(m_db, m_withoutRowid ? "SELECT note FROM tblMain WHERE ID = ?1"
+                                           : "SELECT note FROM tblMain WHERE rowid = ?1");
+    if (!st.ok())
+        return false;
+    st.bind(1, r.rowid);
+    if (st.step() != SQLITE_ROW)
+        return false;
+    r.noteIsNull = st.columnType(0) == SQLITE_NULL;
+    r.note = r.noteIsNull ? QString() : st.columnText(0);
+    if (note)
+        *note = r.noteIsNull ? std::nullopt : std::optional<QString>(r.note);
+    return true;
+}
+
 const TextIndex& Book::bodyIndex()
 {
     if (!m_bodyIndex.isBuilt())

@@ -72,6 +72,9 @@ public:
                               int waitMs = -1);
     // The same, from the note as it was read into memory; Changed counts as a failure.
     bool writeNote(int row, const QString& note, QString* error = nullptr);
+    // Reads one record's note from the file again (nullopt for Null) and keeps it in memory;
+    // false when it cannot be read.
+    bool rereadNote(int row, std::optional<QString>* note);
 
     // Rereads the table when another connection has changed the file since it was read.
     bool reloadIfChanged();
