@@ -4,15 +4,24 @@
 #include "forms/appearance.h"
 #include "forms/frmMain.h"
 #include "forms/frmSplash.h"
+#include "platform/endsignals.h"
 #include "platform/qtplatform.h"
+#include "platform/runningcopy.h"
 
 #include <QApplication>
 #include <QFont>
+#include <QSessionManager>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vornik"));
+    // A second copy would show notes the first one changes and write over them: it brings
+    // the running copy to the front instead, and ends.
+    tessavel::RunningCopy copy(tessavel::RunningCopy::standardFolder());
+    if (copy.claim() == tessavel::RunningCopy::Role::Second)
+        return 0;
+
     // One light look on every desktop, dark ones included; the page keeps the user's colours.
     tessavel::useProgramLook();
     // The windows are laid out in twips for a small sans-serif face; the page and note boxes
@@ -36,6 +45,19 @@ int main(int argc, char** argv)
     }
     delete splash;
     QObject::connect(&main, &tessavel::frmMain::programEnded, &app, [] { QCoreApplication::exit(0); });
+    QObject::connect(&copy, &tessavel::RunningCopy::showRequested, &main, [&main] {
+        if (main.isMinimized())
+            main.showNormal();
+        main.raise();
+        main.activateWindow();
+    });
+    // A signal or the end of the desktop session ends the program as Exit does: notes written,
+    // settings saved.
+    tessavel::EndSignals ends;
+    QObject::connect(&ends, &tessavel::EndSignals::endRequested, &main,
+                     [&main] { main.EndFromOutside(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &main,
+                     [&main](QSessionManager&) { main.EndFromOutside(); });
     main.show();
     main.OpenRecordSet();
     return app.exec();

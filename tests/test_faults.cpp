@@ -7,7 +7,12 @@
 #include "reader/page.h"
 #include "reader/recordset.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,6 +46,107 @@ QString integrity(const QString& path)
     sqlite3_close(db);
     return result;
 }
+
+// Runs statements on a file as another program would; fails the test on an error.
+void exec(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    const QString why = QString::fromUtf8(message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+    QVERIFY2(rc == SQLITE_OK, qPrintable(why));
+}
+
+// roman -> note (a null QString for Null), as another program reads the file.
+QMap<QString, QString> notesInFile(const QString& path)
+{
+    QMap<QString, QString> notes;
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT roman, note FROM tblMain", -1, &st, nullptr);
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+        const auto* note = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        notes.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                     note ? QString::fromUtf8(note) : QString());
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return notes;
+}
+
+// The real program, started offscreen in a home and runtime folder of the test's own, with
+// the shipped book in its working folder.
+class Program final
+{
+public:
+    explicit Program(const QString& root)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/home/.config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/home/.local/share"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_process.setProcessEnvironment(env);
+        m_process.setWorkingDirectory(root + QStringLiteral("/run"));
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+    }
+    ~Program()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    static void prepare(const QString& root)
+    {
+        QDir().mkpath(root + QStringLiteral("/home"));
+        QDir().mkpath(root + QStringLiteral("/run"));
+        QDir().mkpath(root + QStringLiteral("/runtime"));
+        QFile::setPermissions(root + QStringLiteral("/runtime"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::copy(shippedBookFile(), root + QStringLiteral("/run/vornik.mdb"));
+        QFile::setPermissions(root + QStringLiteral("/run/vornik.mdb"),
+                              QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    void start()
+    {
+        m_process.start(QStringLiteral(TESSAVEL_PROGRAM), QStringList());
+        m_process.waitForStarted();
+    }
+    QProcess& process() { return m_process; }
+    qint64 pid() const { return m_process.processId(); }
+
+    // True once the program catches SIGTERM: its window is up and the shutdown is wired.
+    bool waitUntilRunning(int timeoutMs = 20000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs && m_process.state() == QProcess::Running) {
+            QFile status(QStringLiteral("/proc/%1/status").arg(pid()));
+            if (status.open(QIODevice::ReadOnly)) {
+                for (const QByteArray& line : status.readAll().split('\n')) {
+                    if (line.startsWith("SigCgt:") &&
+                        (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1)
+                        return true;
+                }
+            }
+            QTest::qWait(50);
+        }
+        return false;
+    }
+
+private:
+    QProcess m_process;
+};
 
 } // namespace
 
@@ -156,6 +262,139 @@ private Q_SLOTS:
         QCOMPARE(first->record(12).note, QStringLiteral("second 2"));
     }
 
+    void noteWriteAddressesItsOwnRow_data()
+    {
+        QTest::addColumn<QString>("roman"); // the section written; every other keeps Null
+        QTest::newRow("an ID of 1.5 beside ID 1") << "b";
+        QTest::newRow("a Null ID beside ID 0") << "c";
+        QTest::newRow("the second of two rows with ID 4") << "e";
+        QTest::newRow("the first of two rows with ID 4") << "d";
+        QTest::newRow("a text ID") << "f";
+    }
+
+    void noteWriteAddressesItsOwnRow()
+    {
+        QFETCH(QString, roman);
+        const QString path = m_dir.filePath(QStringLiteral("ids.mdb"));
+        QFile::remove(path);
+        // No primary key: the file, not the program, decides what ID holds.
+        exec(path, "CREATE TABLE tblMain(ID, body TEXT, note TEXT, roman TEXT, page INTEGER);"
+                   "INSERT INTO tblMain VALUES (1, 'one', NULL, 'a', 1), (1.5, 'x', NULL, 'b', 1),"
+                   "(NULL, 'x', NULL, 'c', 1), (0, 'x', NULL, 'z', 1), (4, 'x', NULL, 'd', 2),"
+                   "(4, 'x', NULL, 'e', 2), ('7a', 'x', NULL, 'f', 3), (7, 'x', NULL, 'g', 3);");
+        auto book = Book::open(path);
+        QVERIFY(book);
+        int row = -1;
+        for (int r = 0; r < book->rowCount(); ++r)
+            if (book->record(r).roman == roman)
+                row = r;
+        QVERIFY(row >= 0);
+        QString why;
+        QVERIFY2(book->writeNote(row, QStringLiteral("mine"), &why), qPrintable(why));
+        const QMap<QString, QString> notes = notesInFile(path);
+        QCOMPARE(notes.size(), 8);
+        for (auto it = notes.begin(); it != notes.end(); ++it) {
+            if (it.key() == roman)
+                QCOMPARE(it.value(), QStringLiteral("mine"));
+            else
+                QVERIFY2(it.value().isNull(),
+                         qPrintable(it.key() + QStringLiteral(": ") + it.value()));
+        }
+    }
+
+    void noteWriteWithoutRowidsUsesOnlyWholeNumberKeys()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("without-rowid.mdb"));
+        QFile::remove(path);
+        exec(path, "CREATE TABLE tblMain(ID INTEGER PRIMARY KEY, body TEXT, note TEXT, roman TEXT,"
+                   " page INTEGER) WITHOUT ROWID;"
+                   "INSERT INTO tblMain VALUES (1, 'x', NULL, 'a', 1), (1.5, 'x', NULL, 'b', 1),"
+                   "(2, 'x', NULL, 'c', 1);");
+        auto book = Book::open(path);
+        QVERIFY(book);
+        QCOMPARE(book->rowCount(), 3);
+        QCOMPARE(book->record(1).roman, QStringLiteral("b"));
+        QString why;
+        QVERIFY(
+            !book->writeNote(1, QStringLiteral("not into row 1"), &why)); // refused, not misplaced
+        QVERIFY(book->writeNote(2, QStringLiteral("mine"), &why));
+        const QMap<QString, QString> notes = notesInFile(path);
+        QVERIFY(notes.value(QStringLiteral("a")).isNull());
+        QVERIFY(notes.value(QStringLiteral("b")).isNull());
+        QCOMPARE(notes.value(QStringLiteral("c")), QStringLiteral("mine"));
+    }
+
+    void noteChangedInTheFileIsNotWrittenOver_data()
+    {
+        QTest::addColumn<bool>("restore"); // the file restored with cp, or another copy writing
+        QTest::newRow("another copy of the program wrote the note") << false;
+        QTest::newRow("an older copy of the file restored over it (same inode)") << true;
+    }
+
+    void noteChangedInTheFileIsNotWrittenOver()
+    {
+        QFETCH(bool, restore);
+        const QString path = freshBook(QStringLiteral("changed.mdb"));
+        const QByteArray before = readAll(path);
+        auto mine = Book::open(path);
+        QVERIFY(mine);
+        QString expected;
+        if (restore) {
+            QVERIFY(mine->writeNote(2, QStringLiteral("written before the restore")));
+            // cp truncates and rewrites the file in place: same inode, older content
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(before);
+            f.close();
+        } else {
+            auto other = Book::open(path);
+            QVERIFY(other->writeNote(2, QStringLiteral("the other copy's note")));
+            expected = QStringLiteral("the other copy's note");
+        }
+        const std::optional<QString> read = mine->record(2).noteIsNull
+                                                ? std::nullopt
+                                                : std::optional<QString>(mine->record(2).note);
+        QString why;
+        std::optional<QString> stored;
+        QCOMPARE(mine->writeNote(2, QStringLiteral("mine"), read, &why, &stored),
+                 NoteWriteResult::Changed);
+        QCOMPARE(stored.value_or(QString()), expected);
+        QCOMPARE(stored.has_value(), !restore);
+        QCOMPARE(notesInFile(path).value(QStringLiteral("3")), expected);
+        // memory follows the file: the next write starts from what is there now
+        QCOMPARE(mine->record(2).noteIsNull, restore);
+        QVERIFY(mine->writeNote(2, QStringLiteral("mine, knowing the other")));
+        QCOMPARE(notesInFile(path).value(QStringLiteral("3")),
+                 QStringLiteral("mine, knowing the other"));
+        // writing what the file already holds is no conflict
+        auto third = Book::open(path);
+        QVERIFY(third->writeNote(5, QStringLiteral("same")));
+        QCOMPARE(mine->writeNote(5, QStringLiteral("same"), std::nullopt, &why),
+                 NoteWriteResult::Written);
+    }
+
+    void blankOfAnEmptyBoxNeverGoesOverAnotherNote()
+    {
+        const QString path = freshBook(QStringLiteral("blank.mdb"));
+        auto book = Book::open(path);
+        RecordSet rs(book.get());
+        QStringList told;
+        QString shown;
+        NoteBinding binding(
+            rs, [&](const QString& text) { shown = text; },
+            [&](const QString& section, const QString&) { told << section; },
+            [&](const QString& section, const QString&) { told << section; });
+        rs.refresh();
+        QCOMPARE(shown, QString());
+        QVERIFY(Book::open(path)->writeNote(0, QStringLiteral("written elsewhere")));
+        binding.boxEdited(QStringLiteral(" ")); // the empty box's blank, on a stale box
+        QVERIFY(binding.flush());
+        QCOMPARE(notesInFile(path).value(QStringLiteral("1")), QStringLiteral("written elsewhere"));
+        QCOMPARE(shown, QStringLiteral("written elsewhere"));
+        QCOMPARE(binding.unsavedCount(), 0);
+        QVERIFY(told.isEmpty());
+    }
+
     void lockedByAnotherWriter()
     {
         const QString path = freshBook(QStringLiteral("locked.mdb"));
@@ -195,6 +434,67 @@ private Q_SLOTS:
             if (!rec.noteIsNull)
                 QVERIFY(rec.note.startsWith(QStringLiteral("note ")) && rec.note.size() % 200 == 0);
         }
+    }
+
+    void endSignalsRunTheShutdown_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP (the terminal closed)") << int(SIGHUP);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+
+    void endSignalsRunTheShutdown()
+    {
+        QFETCH(int, signalNumber);
+        const QString root = m_dir.filePath(QStringLiteral("signal-%1").arg(signalNumber));
+        Program::prepare(root);
+        Program program(root);
+        program.start();
+        QVERIFY2(program.waitUntilRunning(), program.process().readAll().constData());
+        ::kill(pid_t(program.pid()), signalNumber);
+        QVERIFY(program.process().waitForFinished(15000));
+        QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.process().exitCode(), 0);
+        // the settings were saved on the way out, as at Exit
+        QDirIterator it(root + QStringLiteral("/home"), {QStringLiteral("vornik.ini")},
+                        QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QVERIFY(it.hasNext());
+        QFile ini(it.next());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QVERIFY(ini.readAll().contains("ParagraphsPerPage"));
+    }
+
+    void secondCopyEndsAndTheFirstRunsOn()
+    {
+        const QString root = m_dir.filePath(QStringLiteral("two-copies"));
+        Program::prepare(root);
+        auto first = std::make_unique<Program>(root);
+        first->start();
+        QVERIFY(first->waitUntilRunning());
+        {
+            Program second(root);
+            second.start();
+            QVERIFY(second.process().waitForFinished(15000));
+            QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
+            QCOMPARE(second.process().exitCode(), 0);
+        }
+        QCOMPARE(first->process().state(), QProcess::Running);
+        // a copy that died leaves its lock behind: the next start takes it over
+        ::kill(pid_t(first->pid()), SIGKILL);
+        QVERIFY(first->process().waitForFinished(5000));
+        first.reset();
+        Program next(root);
+        next.start();
+        QVERIFY(next.waitUntilRunning());
+        Program another(root);
+        another.start();
+        QVERIFY(another.process().waitForFinished(15000));
+        QCOMPARE(another.process().exitCode(), 0);
+        QCOMPARE(next.process().state(), QProcess::Running);
+        ::kill(pid_t(next.pid()), SIGTERM);
+        QVERIFY(next.process().waitForFinished(15000));
+        QCOMPARE(next.process().exitCode(), 0);
     }
 
     void veryLargeInput()

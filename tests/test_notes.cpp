@@ -8,9 +8,11 @@
 #include "forms/frmMain.h"
 #include "forms/frmNoteSearch.h"
 #include "notes/notebinding.h"
+#include "notes/rescue.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 
 #include <sqlite3.h>
 
@@ -327,8 +330,8 @@ private Q_SLOTS:
                              reason +
                              QStringLiteral("\r\n\r\nThe note is kept: it is shown again on its "
                                             "section, and the program tries again to save it "
-                                            "whenever a note is saved and when you close the "
-                                            "program."));
+                                            "every few seconds, whenever a note is saved and "
+                                            "when you close the program."));
         // paging on while the cause lasts does not wait on the file at every step
         QElapsedTimer clock;
         clock.start();
@@ -370,6 +373,223 @@ private Q_SLOTS:
         QCOMPARE(platform.messages.size(), 2);
     }
 
+    void keptNoteIsRetriedWhenTheLockIsGone()
+    {
+        FakePlatform platform;
+        const QString path = installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        auto lock = std::make_unique<WriterHoldingLock>(path);
+        QVERIFY(lock->ok());
+        typeNote(*w, QStringLiteral("waits for the lock"));
+        goTo(*w, QStringLiteral("5"));
+        QCOMPARE(platform.messages.size(), 1);
+        QVERIFY(w->noteBinding()->retrying());
+        lock.reset();
+        // no further note is written and the program is not closed: the timer alone saves it
+        QTRY_COMPARE_WITH_TIMEOUT(noteInFile(platform, QStringLiteral("1")),
+                                  QStringLiteral("waits for the lock"), 15000);
+        QCOMPARE(w->noteBinding()->unsavedCount(), 0);
+        QVERIFY(!w->noteBinding()->retrying());
+        QCOMPARE(platform.messages.size(), 1);
+    }
+
+    void noteChangedByAnotherCopyIsNotWrittenOver_data()
+    {
+        QTest::addColumn<QString>("typed"); // empty: only the mouse crosses the empty box
+        QTest::newRow("the mouse crosses the stale empty box") << QString();
+        QTest::newRow("a note typed into the stale box") << QStringLiteral("mine");
+    }
+
+    void noteChangedByAnotherCopyIsNotWrittenOver()
+    {
+        QFETCH(QString, typed);
+        FakePlatform platform;
+        const QString path = installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        w->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), w.get());
+        QCOMPARE(w->txtNote->text(), QString());
+        // the other copy writes its note while this one shows the section's empty note
+        {
+            auto other = Book::open(path);
+            QVERIFY(other->writeNote(0, QStringLiteral("the other copy's note")));
+        }
+        if (typed.isEmpty()) {
+            // the box shows the other note as soon as the mouse comes, and no blank is written
+            QTest::mouseMove(w->txtNote->viewport(), QPoint(20, 5));
+            QTest::mouseMove(w->txtNote->viewport(), QPoint(30, 8));
+            QTRY_COMPARE(w->txtNote->text(), QStringLiteral("the other copy's note"));
+            QVERIFY(!w->noteBinding()->isChanged());
+        } else {
+            typeNote(*w, typed);
+        }
+        goTo(*w, QStringLiteral("5"));
+        QCOMPARE(noteInFile(platform, QStringLiteral("1")),
+                 QStringLiteral("the other copy's note"));
+        goTo(*w, QStringLiteral("1"));
+        if (typed.isEmpty()) {
+            // the design text holds nothing to keep: the other note is shown, nothing is said
+            QCOMPARE(w->txtNote->text(), QStringLiteral("the other copy's note"));
+            QCOMPARE(w->noteBinding()->unsavedCount(), 0);
+            QTest::qWait(50);
+            QVERIFY(platform.messages.isEmpty());
+            return;
+        }
+        // both are kept: the other in the file, this one's in the box, and the user is told
+        QCOMPARE(w->txtNote->text(), typed);
+        QCOMPARE(w->noteBinding()->unsavedCount(), 1);
+        QTRY_COMPARE(platform.messages.size(), 1);
+        QVERIFY2(platform.lastMessage().startsWith(QStringLiteral(
+                     "The note on section 1 was changed in the book file by another program after "
+                     "it was shown here, so your note was not written over it.\r\n\r\nThe book "
+                     "file now holds:\r\nthe other copy's note\r\n\r\n")),
+                 qPrintable(platform.lastMessage()));
+        // moving on and back again does not write over the other note, nor tell again
+        goTo(*w, QStringLiteral("9"));
+        goTo(*w, QStringLiteral("1"));
+        QCOMPARE(noteInFile(platform, QStringLiteral("1")),
+                 QStringLiteral("the other copy's note"));
+        QTest::qWait(50);
+        QCOMPARE(platform.messages.size(), 1);
+        // the user, having seen the other note, changes theirs: that is written
+        w->txtNote->moveCursor(QTextCursor::End);
+        typeNote(*w, QStringLiteral(", after all"));
+        goTo(*w, QStringLiteral("5"));
+        QCOMPARE(noteInFile(platform, QStringLiteral("1")), typed + QStringLiteral(", after all"));
+        QCOMPARE(w->noteBinding()->unsavedCount(), 0);
+    }
+
+    void noteKeptBesideAnotherIsRescuedAtClosing()
+    {
+        FakePlatform platform;
+        const QString path = installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        Book::open(path)->writeNote(0, QStringLiteral("theirs"));
+        typeNote(*w, QStringLiteral("mine"));
+        w->close();
+        const QDir folder(platform.localPath(QStringLiteral("c:\\vornik")));
+        const QStringList kept = folder.entryList({QStringLiteral("unsaved-notes-*.txt")});
+        QCOMPARE(kept.size(), 1);
+        QFile f(folder.filePath(kept.first()));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("section 1:\r\nmine\r\n\r\n"));
+        QCOMPARE(noteInFile(platform, QStringLiteral("1")), QStringLiteral("theirs"));
+    }
+
+    void typingOnReachesTheFileWithoutAPause_data()
+    {
+        QTest::addColumn<int>("noteSize"); // characters pasted before typing
+        QTest::newRow("a short note") << 0;
+        QTest::newRow("a 10 MB note of lines") << 10 * 1024 * 1024;
+        QTest::newRow("a 10 MB note on one line") << -10 * 1024 * 1024;
+    }
+
+    void typingOnReachesTheFileWithoutAPause()
+    {
+        QFETCH(int, noteSize);
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        w->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), w.get());
+        QString pasted;
+        if (noteSize != 0) {
+            // negative: the same size without a line break
+            QString line = QStringLiteral("a line of a very long note, pasted at once\n");
+            if (noteSize < 0)
+                line.chop(1);
+            pasted = line.repeated(std::abs(noteSize) / line.size());
+            QApplication::clipboard()->setText(pasted);
+            w->txtNote->setFocus();
+            QTest::keyClick(w->txtNote, Qt::Key_V, Qt::ControlModifier);
+            pasted.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+        }
+        // a key every 400 ms for six seconds: never two quiet seconds
+        QString typed;
+        bool reachedWhileTyping = false;
+        for (int i = 0; i < 15; ++i) {
+            typeNote(*w, QStringLiteral("k"));
+            typed += QLatin1Char('k');
+            QTest::qWait(400);
+            const QString inFile = noteInFile(platform, QStringLiteral("1"));
+            reachedWhileTyping = reachedWhileTyping || inFile.size() > pasted.size();
+        }
+        QVERIFY(reachedWhileTyping);
+        QTRY_COMPARE_WITH_TIMEOUT(noteInFile(platform, QStringLiteral("1")).size(),
+                                  pasted.size() + typed.size(), 10000);
+        QVERIFY(noteInFile(platform, QStringLiteral("1")).endsWith(typed));
+    }
+
+    void longLineIsEditedAsOneLine()
+    {
+        TextBox box;
+        box.setSplitsLongLines(true);
+        const QString line = QStringLiteral("abcdefghi ").repeated(1000);
+        QString model = QStringLiteral("first\r\n") + line + QStringLiteral("\r\nlast");
+        box.setText(model);
+        QVERIFY(box.document()->blockCount() > 3); // held in pieces
+        QCOMPARE(box.text(), model);
+        // where the first piece of the long line ends, in the text's own counting
+        const qsizetype cut = 7 + box.document()->findBlockByNumber(1).length() - 1;
+        box.setSel(cut - 5, 10);
+        QCOMPARE(box.selStart(), cut - 5);
+        QCOMPARE(box.selLength(), 10);
+        QCOMPARE(box.selText(), model.mid(cut - 5, 10));
+        // typing where the line was cut, Enter there, Backspace
+        box.setSel(cut, 0);
+        QTest::keyClicks(&box, QStringLiteral("XY"));
+        model.insert(cut, QStringLiteral("XY"));
+        QCOMPARE(box.text(), model);
+        QTest::keyClick(&box, Qt::Key_Return);
+        model.insert(cut + 2, QStringLiteral("\r\n"));
+        QCOMPARE(box.text(), model);
+        QTest::keyClick(&box, Qt::Key_Backspace);
+        model.remove(cut + 2, 2);
+        QCOMPARE(box.text(), model);
+        // Backspace at the start of the next piece and Delete at the end of one take the
+        // character beyond the cut, as within one line
+        box.setTextCursor(QTextCursor(box.document()->findBlockByNumber(2)));
+        QTest::keyClick(&box, Qt::Key_Backspace);
+        model.remove(cut + 1, 1);
+        QCOMPARE(box.text(), model);
+        QTextCursor end(box.document()->findBlockByNumber(1));
+        end.movePosition(QTextCursor::EndOfBlock);
+        box.setTextCursor(end);
+        QTest::keyClick(&box, Qt::Key_Delete);
+        model.remove(cut + 1, 1);
+        QCOMPARE(box.text(), model);
+        // a selection over the cut replaced by a typed letter, and by Enter
+        box.setSel(cut - 3, 6);
+        QTest::keyClicks(&box, QStringLiteral("Z"));
+        model.replace(cut - 3, 6, QStringLiteral("Z"));
+        QCOMPARE(box.text(), model);
+        box.setSel(cut - 3, 4000);
+        QTest::keyClick(&box, Qt::Key_Return);
+        model.replace(cut - 3, 4000, QStringLiteral("\r\n"));
+        QCOMPARE(box.text(), model);
+        // a long line pasted into the middle of a short one, and over a selection
+        const QString pasted = QStringLiteral("0123456789").repeated(900);
+        QApplication::clipboard()->setText(pasted);
+        box.setSel(2, 0);
+        QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+        model.insert(2, pasted);
+        QCOMPARE(box.text(), model);
+        QApplication::clipboard()->setText(QStringLiteral("one\ntwo"));
+        box.setSel(4090, 20);
+        QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+        model.replace(4090, 20, QStringLiteral("one\r\ntwo"));
+        QCOMPARE(box.text(), model);
+        // copied out of the box, the pieces are one line again
+        box.setSel(0, model.size());
+        QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QString(model).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    }
+
     void shutdownKeepsEveryUnsavedNoteInAFile()
     {
         FakePlatform platform;
@@ -404,6 +624,43 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll()),
                  QStringLiteral("section 5:\r\ntold on the way\r\n\r\nsection 9:\r\ntyped just before closing\r\n\r\n"));
+    }
+
+    void rescueFilesNeverReplaceOneAnother()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("vornik"));
+        const QDateTime second(QDate(2026, 3, 21), QTime(9, 15, 30));
+        // a file and a link of the first name are there already; the link points at a file
+        // that must stay as it is
+        QVERIFY(QDir().mkpath(folder));
+        const QString first =
+            QDir(folder).filePath(QStringLiteral("unsaved-notes-20260321-091530.txt"));
+        const QString target = dir.filePath(QStringLiteral("target.txt"));
+        {
+            QFile f(first);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("an earlier run's notes");
+            QFile t(target);
+            QVERIFY(t.open(QIODevice::WriteOnly));
+            t.write("someone else's file");
+        }
+        QVERIFY(QFile::link(
+            target, QDir(folder).filePath(QStringLiteral("unsaved-notes-20260321-091530-2.txt"))));
+        // two copies closing in the same second
+        const std::optional<QString> a = writeRescueFile(folder, "copy A's notes", second);
+        const std::optional<QString> b = writeRescueFile(folder, "copy B's notes", second);
+        QVERIFY(a && b);
+        QVERIFY(*a != *b);
+        auto content = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+        };
+        QCOMPARE(content(*a), QByteArray("copy A's notes"));
+        QCOMPARE(content(*b), QByteArray("copy B's notes"));
+        QCOMPARE(content(first), QByteArray("an earlier run's notes"));
+        QCOMPARE(content(target), QByteArray("someone else's file"));
+        QCOMPARE(QFileInfo(*a).fileName(), QStringLiteral("unsaved-notes-20260321-091530-3.txt"));
     }
 
     // ---- the note search ----------------------------------------------------------------

@@ -57,6 +57,10 @@ public:
     qsizetype selLength() const;
     void setSel(qsizetype start, qsizetype length);
     QString selText() const;
+    // Holds lines of more than a few thousand characters in several blocks of the document,
+    // joined again in text(): the editor lays out a whole block at every key, and a line of
+    // megabytes would take seconds each time. Such a text has no undo.
+    void setSplitsLongLines(bool on) { m_splitLongLines = on; }
 
 Q_SIGNALS:
     void mouseMoved();
@@ -66,10 +70,17 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
     qsizetype toDocument(qsizetype index) const;
     qsizetype fromDocument(qsizetype position) const;
+    bool hasSplitLines() const;
+    // Inserts text ('\n' between lines) at the cursor, long lines in several blocks.
+    void insertSplitting(QTextCursor& cursor, const QString& text);
+
+    bool m_splitLongLines = false;
 };
 
 // Colours are held as 32-bit values with red in the lowest byte.

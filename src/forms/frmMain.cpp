@@ -7,26 +7,27 @@
 #include "forms/controls.h"
 #include "forms/datacontrol.h"
 #include "forms/frmAbout.h"
-#include "forms/frmFeast.h"
-#include "forms/frmGoto.h"
-#include "forms/frmTempWindow.h"
-#include "forms/frmoptions.h"
-#include "forms/frmHeaders.h"
-#include "forms/frmQuery.h"
 #include "forms/frmAddBookMark.h"
 #include "forms/frmBookMark.h"
-#include "forms/frmNoteSearch.h"
+#include "forms/frmFeast.h"
+#include "forms/frmGoto.h"
+#include "forms/frmHeaders.h"
 #include "forms/frmHelp.h"
+#include "forms/frmNoteSearch.h"
+#include "forms/frmQuery.h"
+#include "forms/frmTempWindow.h"
+#include "forms/frmoptions.h"
 #include "notes/bookmarks.h"
 #include "notes/notebinding.h"
+#include "notes/rescue.h"
 #include "options/displayoptions.h"
 #include "options/markcolors.h"
 #include "options/zoom.h"
 #include "output/export.h"
 #include "output/printing.h"
 #include "output/savetext.h"
-#include "platform/drivemap.h"
 #include "output/textfile.h"
+#include "platform/drivemap.h"
 #include "platform/platform.h"
 #include "reader/booklocator.h"
 #include "reader/page.h"
@@ -88,9 +89,10 @@ frmMain::~frmMain()
     // as it is destroyed must not call back into a half-destroyed window.
     for (QObject* child : findChildren<QObject*>())
         disconnect(child, nullptr, this, nullptr);
+    // The binding reads the note box when it writes: it goes before the box does.
+    m_noteBinding.reset();
     delete centralWidget();
     m_records.removeListener(this);
-    m_noteBinding.reset();
 }
 
 void frmMain::initView()
@@ -156,6 +158,7 @@ void frmMain::initView()
     txtNote = new TextBox(famHidden);
     txtNote->setAccessibleName(QStringLiteral("Note"));
     txtNote->setObjectName(QStringLiteral("txtNote"));
+    txtNote->setSplitsLongLines(true); // a note pasted as megabytes on one line stays typeable
     txtNote->setFont(fontOf(QStringLiteral("MS Sans Serif"), 9.75));
     txtNote->setText(QStringLiteral("Enter Your Note Here\r\n"));
 
@@ -266,8 +269,11 @@ void frmMain::initConnections()
     connect(txtNote, &QPlainTextEdit::textChanged, this, [this] {
         if (m_loadingNote || !m_noteBinding)
             return;
-        m_noteBinding->boxEdited(txtNote->text());
-        m_noteTimer->start();
+        // The text is fetched when it is written, not at every key of a long note; and the
+        // timer is not restarted, so that an edit reaches the file while the user types on.
+        m_noteBinding->boxEdited([this] { return txtNote->text(); });
+        if (!m_noteTimer->isActive())
+            m_noteTimer->start();
     });
     connect(txtNote, &TextBox::mouseMoved, this, [this] { txtNote_EmptyNoteRule(); });
     connect(txtNote, &TextBox::focusLost, this, [this] { txtNote_EmptyNoteRule(); });
@@ -329,7 +335,12 @@ bool frmMain::OpenBookDatabase()
             txtNote->setText(text);
             m_loadingNote = false;
         },
-        [this](const QString& section, const QString& reason) { noteSaveFailed(section, reason); });
+        [this](const QString& section, const QString& reason) { noteSaveFailed(section, reason); },
+        [this](const QString& section, const QString& theirs) {
+            // Found inside a move or a click: told once that has returned.
+            QTimer::singleShot(0, this,
+                               [this, section, theirs] { noteChangedElsewhere(section, theirs); });
+        });
     m_records.addListener(this);
     return true;
 }
@@ -352,8 +363,30 @@ void frmMain::noteSaveFailed(const QString& section, const QString& reason)
     m_platform.showMessage(
         QStringLiteral("Your note on %1 could not be saved in the book file.\r\n\r\n%2\r\n\r\n"
                        "The note is kept: it is shown again on its section, and the program tries "
-                       "again to save it whenever a note is saved and when you close the program.")
+                       "again to save it every few seconds, whenever a note is saved and when you "
+                       "close the program.")
             .arg(which, reason),
+        kTitle, MsgIcon::Exclamation);
+}
+
+void frmMain::noteChangedElsewhere(const QString& section, const QString& theirs)
+{
+    if (m_unloaded)
+        return; // the closing message names the note already
+    const QString which = section.trimmed().isEmpty()
+                              ? QStringLiteral("a section")
+                              : QStringLiteral("section ") + section.trimmed();
+    constexpr qsizetype kShown = 300;
+    const QString shown = theirs.isEmpty()         ? QStringLiteral("(no note)")
+                          : theirs.size() > kShown ? theirs.left(kShown) + QStringLiteral("...")
+                                                   : theirs;
+    m_platform.showMessage(
+        QStringLiteral("The note on %1 was changed in the book file by another program after it "
+                       "was shown here, so your note was not written over it.\r\n\r\nThe book "
+                       "file now holds:\r\n%2\r\n\r\nYour note is kept: it is shown on its "
+                       "section and saved once you change it there; otherwise it is written to a "
+                       "file of its own when you close the program.")
+            .arg(which, shown),
         kTitle, MsgIcon::Exclamation);
 }
 
@@ -621,7 +654,13 @@ void frmMain::cmdBar_MouseUp(Qt::MouseButton button, Qt::MouseButtons buttons)
 
 void frmMain::txtNote_EmptyNoteRule()
 {
-    if (m_noteBinding && m_noteBinding->boundRow() >= 0 && txtNote->text().isEmpty())
+    // Asked at every mouse move: the document's own test, not a copy of a long note.
+    if (!m_noteBinding || m_noteBinding->boundRow() < 0 || !txtNote->document()->isEmpty())
+        return;
+    // Another program may have written this note since it was shown: show that rather than
+    // give the box a blank to write over it.
+    m_noteBinding->refreshShown();
+    if (txtNote->document()->isEmpty())
         txtNote->setText(QStringLiteral(" "));
 }
 
@@ -665,6 +704,12 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+void frmMain::EndFromOutside()
+{
+    m_endingFromOutside = true;
+    close();
+}
+
 void frmMain::closeEvent(QCloseEvent* event)
 {
     Form_Unload();
@@ -679,26 +724,35 @@ void frmMain::Form_Unload()
     m_unloaded = true;
     m_noteTimer->stop();
     // The last chance for notes that could not be written: they go to a file of their own in
-    // the user's data folder, and one message names all of them.
+    // the user's data folder, and one message names all of them, once the settings are saved.
+    QString told;
     if (m_noteBinding && !m_noteBinding->flush(NoteBinding::Report::Quiet)) {
-        const QString folder = m_platform.localPath(QStringLiteral("c:\\vornik"));
-        const QString kept = QDir(folder).filePath(
-            QStringLiteral("unsaved-notes-%1.txt")
-                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-        const bool rescued = QDir().mkpath(folder) &&
-                             writeFileReplacing(kept, m_noteBinding->unsavedNotesText().toUtf8());
+        const std::optional<QString> kept = writeRescueFile(
+            m_platform.localPath(QStringLiteral("c:\\vornik")),
+            m_noteBinding->unsavedNotesText().toUtf8(), QDateTime::currentDateTime());
         const QString list = m_noteBinding->unsavedSummary().join(QStringLiteral("\r\n"));
-        m_platform.showMessage(
-            rescued ? QStringLiteral("These notes could not be saved in the book file:\r\n\r\n") + list +
+        told = kept ? QStringLiteral("These notes could not be saved in the book file:\r\n\r\n") +
+                          list +
                           QStringLiteral("\r\n\r\nTheir text has been written to %1, so that you "
                                          "can enter them again.")
-                              .arg(kept)
+                              .arg(*kept)
                     : QStringLiteral("These notes could not be saved in the book file and are lost "
                                      "when the program ends:\r\n\r\n") +
-                          list,
-            kTitle, MsgIcon::Exclamation);
+                          list;
     }
-    StoreSettingsAtExit(m_state, m_platform);
+    // Ended from outside (a signal, the session's end) nobody may be there to answer.
+    if (m_endingFromOutside) {
+        if (!SaveSettings(m_state, m_platform.settings()))
+            qWarning("%s", qPrintable(m_platform.settings().lastError()));
+    } else {
+        StoreSettingsAtExit(m_state, m_platform);
+    }
+    if (!told.isEmpty()) {
+        if (m_endingFromOutside)
+            qWarning("%s", qPrintable(told));
+        else
+            m_platform.showMessage(told, kTitle, MsgIcon::Exclamation);
+    }
     QCoreApplication::processEvents();
 }
 

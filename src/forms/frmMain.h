@@ -52,6 +52,9 @@ public:
     bool Form_Load();
     // Opens the record set on the whole table; its first repositioning shows the first page.
     void OpenRecordSet();
+    // The same shutdown as Exit, asked for by a signal or the end of the desktop session:
+    // nothing waits for an answer.
+    void EndFromOutside();
 
     bool OpenBookDatabase();
     void ShowPage();
@@ -189,6 +192,7 @@ private:
     void cmdBar_MouseUp(Qt::MouseButton button, Qt::MouseButtons buttons);
     void txtNote_EmptyNoteRule();
     void noteSaveFailed(const QString& section, const QString& reason);
+    void noteChangedElsewhere(const QString& section, const QString& theirs);
     void Form_Unload();
     // What the settings store holds has changed: it is saved at once.
     void settingsChanged();
@@ -202,6 +206,7 @@ private:
     QTimer* m_noteTimer = nullptr;
     bool m_loadingNote = false;
     bool m_unloaded = false;
+    bool m_endingFromOutside = false;
     QPointer<frmGoto> m_goto;
     QPointer<frmAbout> m_about;
     QPointer<frmTempWindow> m_tempWindow;

@@ -1,11 +1,33 @@
 #include "notes/notebinding.h"
 
+#include <algorithm>
+
 namespace tessavel {
 
-NoteBinding::NoteBinding(RecordSet& records, ShowFn show, FailureFn failure)
-    : m_records(records), m_show(std::move(show)), m_failure(std::move(failure))
+namespace {
+
+constexpr int kRetryMs = 5000;
+
+std::optional<QString> storedNote(const BookRecord& r)
+{
+    return r.noteIsNull ? std::nullopt : std::optional<QString>(r.note);
+}
+
+// The text an empty box is given: it holds nothing of the user's.
+bool isDesignText(const QString& text)
+{
+    return text.isEmpty() || text == QLatin1String(" ");
+}
+
+} // namespace
+
+NoteBinding::NoteBinding(RecordSet& records, ShowFn show, FailureFn failure, ChangedFn changed)
+    : m_records(records), m_show(std::move(show)), m_failure(std::move(failure)),
+      m_changedInFile(std::move(changed))
 {
     m_records.addListener(this);
+    m_retryTimer.setInterval(kRetryMs);
+    QObject::connect(&m_retryTimer, &QTimer::timeout, &m_retryTimer, [this] { retry(); });
 }
 
 NoteBinding::~NoteBinding()
@@ -18,6 +40,15 @@ void NoteBinding::boxEdited(const QString& text)
     if (m_row < 0)
         return; // nothing bound yet: the box still shows its design text
     m_text = text;
+    m_textSource = {};
+    m_changed = true;
+}
+
+void NoteBinding::boxEdited(TextFn text)
+{
+    if (m_row < 0)
+        return;
+    m_textSource = std::move(text);
     m_changed = true;
 }
 
@@ -35,21 +66,61 @@ QString NoteBinding::sectionRoman(int row) const
     return book && row >= 0 && row < book->rowCount() ? book->record(row).roman : QString();
 }
 
-bool NoteBinding::write(int row, const QString& text, Report report)
+bool NoteBinding::write(int row, const QString& text, const std::optional<QString>& base,
+                        Report report, int waitMs)
 {
     Book* book = m_records.book();
     QString why;
-    if (book && book->writeNote(row, text, &why)) {
+    std::optional<QString> stored;
+    const NoteWriteResult result =
+        book ? book->writeNote(row, text, base, &why, &stored, waitMs) : NoteWriteResult::Failed;
+    const auto known = m_unsaved.find(row);
+    if (result == NoteWriteResult::Written) {
         m_unsaved.erase(row);
+        if (row == m_row)
+            m_base = text;
         return true;
     }
-    const bool known = m_unsaved.count(row) > 0;
+    if (result == NoteWriteResult::Changed) {
+        const bool told = known != m_unsaved.end() && known->second.changedInFile;
+        if (row == m_row) {
+            m_base = stored;
+            m_changed = false; // written over the other note only once the user changes it
+        }
+        if (isDesignText(text)) {
+            // Nothing of the user's to keep: the other note stands, and the box shows it.
+            m_unsaved.erase(row);
+            if (row == m_row) {
+                m_text = stored.value_or(QString());
+                if (m_show)
+                    m_show(m_text);
+            }
+            return true;
+        }
+        m_unsaved[row] = Unsaved{text,
+                                 QStringLiteral("Another program changed this note in the book "
+                                                "file after it was shown here."),
+                                 stored, true};
+        if (!told && report == Report::Each && m_changedInFile)
+            m_changedInFile(sectionRoman(row), stored.value_or(QString()));
+        return false;
+    }
     const QString reason =
         noteFailureReason(why.isEmpty() ? QStringLiteral("The book file is not open.") : why);
-    m_unsaved[row] = Unsaved{text, reason};
-    if (!known && report == Report::Each && m_failure)
+    m_unsaved[row] = Unsaved{text, reason, base, false};
+    if (known == m_unsaved.end() && report == Report::Each && m_failure)
         m_failure(sectionRoman(row), reason);
     return false;
+}
+
+void NoteBinding::updateRetryTimer()
+{
+    const bool any = std::any_of(m_unsaved.begin(), m_unsaved.end(),
+                                 [](const auto& entry) { return !entry.second.changedInFile; });
+    if (!any)
+        m_retryTimer.stop();
+    else if (!m_retryTimer.isActive())
+        m_retryTimer.start();
 }
 
 bool NoteBinding::flush(Report report)
@@ -62,19 +133,53 @@ bool NoteBinding::flush(Report report)
     // The pending edit first: it supersedes whatever was kept for its own section.
     if (m_changed && m_row >= 0) {
         m_changed = false;
-        ok = write(m_row, m_text, report);
+        if (m_textSource) {
+            m_text = m_textSource();
+            m_textSource = {};
+        }
+        ok = write(m_row, m_text, m_base, report);
     }
     // Earlier failures are retried with every write, but not after one has just failed: the
     // cause (a lock held by another program) is usually shared, and each attempt waits for it.
     if (ok) {
         const auto unsaved = m_unsaved;
         for (const auto& [row, note] : unsaved) {
-            if (!write(row, note.text, report))
+            if (!note.changedInFile && !write(row, note.text, note.base, report))
                 break;
         }
     }
     m_flushing = false;
+    updateRetryTimer();
     return m_unsaved.empty();
+}
+
+void NoteBinding::retry()
+{
+    if (m_flushing)
+        return;
+    m_flushing = true;
+    const auto unsaved = m_unsaved;
+    for (const auto& [row, note] : unsaved) {
+        // No wait: the user may be typing, and the next round comes soon.
+        if (!note.changedInFile && !write(row, note.text, note.base, Report::Each, 0))
+            break;
+    }
+    m_flushing = false;
+    updateRetryTimer();
+}
+
+void NoteBinding::refreshShown()
+{
+    Book* book = m_records.book();
+    if (!book || m_row < 0 || m_changed || m_flushing || m_unsaved.count(m_row) > 0)
+        return;
+    std::optional<QString> stored;
+    if (!book->rereadNote(m_row, &stored) || stored == m_base)
+        return;
+    m_base = stored;
+    m_text = stored.value_or(QString());
+    if (m_show)
+        m_show(m_text);
 }
 
 QStringList NoteBinding::unsavedSummary() const
@@ -107,12 +212,15 @@ void NoteBinding::reposition(RecordSet& records)
         return; // past either end: the box keeps the last note, as a bound box does
     m_row = row;
     m_changed = false;
+    m_textSource = {};
     const auto pending = m_unsaved.find(row);
     if (pending != m_unsaved.end()) {
         m_text = pending->second.text;
-        m_changed = true; // still to be written
+        m_base = pending->second.base;
+        m_changed = !pending->second.changedInFile; // still to be written
     } else {
         m_text = records.current()->note;
+        m_base = storedNote(*records.current());
     }
     if (m_show)
         m_show(m_text);

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
 
 #include <sqlite3.h>
 
@@ -13,7 +14,10 @@ namespace tessavel {
 
 namespace {
 
-const char* const kSelectAll = "SELECT ID, body, note, roman, page FROM tblMain";
+const char* const kSelectAll = "SELECT ID, body, note, roman, page, rowid FROM tblMain";
+// A table made WITHOUT ROWID has none: its primary key ID, unique and never Null, stands in.
+constexpr qint64 kNoRowid = std::numeric_limits<qint64>::min();
+const char* const kSelectAllWithoutRowid = "SELECT ID, body, note, roman, page, ID FROM tblMain";
 constexpr int kBusyTimeoutMs = 1500;
 
 std::optional<qint64> pageOf(const sql::Statement& st, int col)
@@ -77,7 +81,11 @@ std::unique_ptr<Book> Book::open(const QString& localPath, BookOpenError* error)
 
 bool Book::load(BookOpenError* error)
 {
-    sql::Statement st(m_db, kSelectAll);
+    {
+        const sql::Statement probe(m_db, "SELECT rowid FROM tblMain");
+        m_withoutRowid = !probe.ok() && probe.error().contains(QLatin1String("no such column"));
+    }
+    sql::Statement st(m_db, m_withoutRowid ? kSelectAllWithoutRowid : kSelectAll);
     if (!st.ok()) {
         const int code = sqlite3_extended_errcode(m_db) & 0xff;
         QString why = st.error();
@@ -109,6 +117,8 @@ bool Book::load(BookOpenError* error)
         r.note = st.columnText(2);
         r.roman = st.columnText(3);
         r.page = pageOf(st, 4);
+        // Without rowids only a whole-number ID addresses its row: 1.5 would find row 1.
+        r.rowid = st.columnType(5) == SQLITE_INTEGER ? st.columnInt(5) : kNoRowid;
         records.push_back(std::move(r));
     }
     if (rc != SQLITE_DONE) {
@@ -174,33 +184,99 @@ bool Book::stillTheOpenedFile() const
 
 bool Book::writeNote(int row, const QString& note, QString* error)
 {
+    if (row < 0 || row >= rowCount()) {
+        if (error)
+            *error = QStringLiteral("The section is no longer in the book.");
+        return false;
+    }
+    const BookRecord& r = m_records[std::size_t(row)];
+    const std::optional<QString> read =
+        r.noteIsNull ? std::nullopt : std::optional<QString>(r.note);
+    const NoteWriteResult result = writeNote(row, note, read, error);
+    if (result == NoteWriteResult::Changed && error)
+        *error = QStringLiteral("Another program has changed the note in the book file.");
+    return result == NoteWriteResult::Written;
+}
+
+NoteWriteResult Book::writeNote(int row, const QString& note, const std::optional<QString>& read,
+                                QString* error, std::optional<QString>* stored, int waitMs)
+{
     // A note written into a file that was deleted or replaced meanwhile would be lost unseen.
     if (!stillTheOpenedFile()) {
         if (error)
             *error = QStringLiteral("The book file %1 has been moved, replaced or deleted since the "
                                     "program opened it.")
                          .arg(m_path);
-        return false;
+        return NoteWriteResult::Failed;
     }
     if (row < 0 || row >= rowCount()) {
         if (error)
             *error = QStringLiteral("The section is no longer in the book.");
-        return false;
+        return NoteWriteResult::Failed;
     }
+    if (waitMs >= 0)
+        sqlite3_busy_timeout(m_db, waitMs);
+    auto restoreWait = [&] {
+        if (waitMs >= 0)
+            sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    };
     auto fail = [&](const QString& why) {
         if (error)
             *error = why;
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return false;
+        restoreWait();
+        return NoteWriteResult::Failed;
     };
+    BookRecord& r = m_records[std::size_t(row)];
+    auto remember = [&r](const std::optional<QString>& value) {
+        r.noteIsNull = !value;
+        r.note = value.value_or(QString());
+    };
+    if (r.rowid == kNoRowid)
+        return fail(QStringLiteral("The section cannot be told apart from the others in the book "
+                                   "file (its ID is not a whole number)."));
     if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return fail(sql::lastError(m_db));
+    // The row by its rowid: an ID of 1.5 or Null, or one that another row shares, must not
+    // send the note to another section. The check and the write share the transaction, so no
+    // other writer can come between them.
+    std::optional<QString> current;
     {
-        sql::Statement st(m_db, "UPDATE tblMain SET note = ?1 WHERE ID = ?2");
+        sql::Statement st(m_db, m_withoutRowid ? "SELECT note FROM tblMain WHERE ID = ?1"
+                                               : "SELECT note FROM tblMain WHERE rowid = ?1");
+        if (!st.ok())
+            return fail(st.error());
+        st.bind(1, r.rowid);
+        const int rc = st.step();
+        if (rc == SQLITE_DONE)
+            return fail(QStringLiteral("The section is no longer in the book file."));
+        if (rc != SQLITE_ROW)
+            return fail(st.error());
+        if (st.columnType(0) != SQLITE_NULL)
+            current = st.columnText(0);
+    }
+    if (current == note) {
+        // Already there, whoever wrote it: nothing to change.
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        restoreWait();
+        remember(current);
+        return NoteWriteResult::Written;
+    }
+    if (current != read) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        restoreWait();
+        remember(current);
+        if (stored)
+            *stored = current;
+        return NoteWriteResult::Changed;
+    }
+    {
+        sql::Statement st(m_db, m_withoutRowid ? "UPDATE tblMain SET note = ?1 WHERE ID = ?2"
+                                               : "UPDATE tblMain SET note = ?1 WHERE rowid = ?2");
         if (!st.ok())
             return fail(st.error());
         st.bind(1, note);
-        st.bind(2, m_records[std::size_t(row)].id);
+        st.bind(2, r.rowid);
         if (st.step() != SQLITE_DONE)
             return fail(st.error());
         if (sqlite3_changes(m_db) != 1)
@@ -208,10 +284,31 @@ bool Book::writeNote(int row, const QString& note, QString* error)
     }
     if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         return fail(sql::lastError(m_db));
+    restoreWait();
+    // m_dataVersion stays: a commit of this connection does not change it, and taking the
+    // value now would hide what other programs committed before.
+    remember(note);
+    return NoteWriteResult::Written;
+}
+
+bool Book::rereadNote(int row, std::optional<QString>* note)
+{
+    if (row < 0 || row >= rowCount() || !stillTheOpenedFile())
+        return false;
     BookRecord& r = m_records[std::size_t(row)];
-    r.note = note;
-    r.noteIsNull = false;
-    m_dataVersion = dataVersion();
+    if (r.rowid == kNoRowid)
+        return false;
+    sql::Statement st(m_db, m_withoutRowid ? "SELECT note FROM tblMain WHERE ID = ?1"
+                                           : "SELECT note FROM tblMain WHERE rowid = ?1");
+    if (!st.ok())
+        return false;
+    st.bind(1, r.rowid);
+    if (st.step() != SQLITE_ROW)
+        return false;
+    r.noteIsNull = st.columnType(0) == SQLITE_NULL;
+    r.note = r.noteIsNull ? QString() : st.columnText(0);
+    if (note)
+        *note = r.noteIsNull ? std::nullopt : std::optional<QString>(r.note);
     return true;
 }
 

@@ -18,6 +18,7 @@ namespace tessavel {
 // One row of tblMain as the program holds it.
 struct BookRecord
 {
+    qint64 rowid = 0; // SQLite's own key: the one a note write addresses, whatever ID holds
     qint64 id = 0;
     // The section's text as the file holds it, in UTF-8: half the memory of the form shown.
     QByteArray bodyUtf8;
@@ -27,6 +28,15 @@ struct BookRecord
     std::optional<qint64> page;
 
     QString body() const { return QString::fromUtf8(bodyUtf8); }
+};
+
+// What a note write came to: Changed when another program changed the note in the file since
+// this one read it; the file then keeps the other note.
+enum class NoteWriteResult
+{
+    Written,
+    Changed,
+    Failed
 };
 
 struct BookOpenError
@@ -60,8 +70,18 @@ public:
     const BookRecord& record(int row) const { return m_records[std::size_t(row)]; }
     bool isReadOnly() const;
 
-    // Writes the note of one record in its own transaction; on failure the reason, in words.
+    // Writes the note of one record in its own transaction, only while the file still holds
+    // `read` (the note the edit started from; nullopt for Null). On Changed the file is left as
+    // it is, `stored` receives the note it holds and the record in memory takes it. On Failed
+    // `error` says why, in words. waitMs bounds the wait for another writer (-1: the usual).
+    NoteWriteResult writeNote(int row, const QString& note, const std::optional<QString>& read,
+                              QString* error, std::optional<QString>* stored = nullptr,
+                              int waitMs = -1);
+    // The same, from the note as it was read into memory; Changed counts as a failure.
     bool writeNote(int row, const QString& note, QString* error = nullptr);
+    // Reads one record's note from the file again (nullopt for Null) and keeps it in memory;
+    // false when it cannot be read.
+    bool rereadNote(int row, std::optional<QString>* note);
 
     // Rereads the table when another connection has changed the file since it was read.
     bool reloadIfChanged();
@@ -89,6 +109,7 @@ private:
     sqlite3* m_db = nullptr;
     quint64 m_device = 0; // which file was opened, to notice it being replaced or deleted
     quint64 m_inode = 0;
+    bool m_withoutRowid = false; // a table made WITHOUT ROWID: notes are addressed by ID
     std::vector<BookRecord> m_records;
     TextIndex m_bodyIndex;
     qint64 m_dataVersion = 0;

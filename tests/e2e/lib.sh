@@ -14,7 +14,10 @@ WORK=$(mktemp -d)
 export HOME=$WORK/home
 export XDG_CONFIG_HOME=$HOME/.config
 export XDG_DATA_HOME=$HOME/.local/share
+# The program runs one copy per user, guarded in the runtime folder: each test has its own.
+export XDG_RUNTIME_DIR=$WORK/runtime
 mkdir -p "$HOME" "$WORK/run"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 cp "$BOOK" "$WORK/run/vornik.mdb"
 APP_PID=
 WM_PID=
