@@ -76,31 +76,4 @@ qint32 valueFromColor(const QColor& color);
 
 } // namespace tessavel
 
-#include <QObject>
-#include <functional>
-
-class QWindow;
-
-namespace tessavel {
-
-// Calls back when another window of the program becomes active while `window` is shown: the
-// way a dialog learns that the user left it. Message boxes, common dialogs and pop-ups do not
-// count, and neither do focus moves the program makes while suspended.
-class LeaveWatcher final : public QObject
-{
-    Q_OBJECT
-public:
-    LeaveWatcher(QWidget* window, std::function<void()> onLeft);
-    void setSuspended(bool suspended) { m_suspended = suspended; }
-    bool isSuspended() const { return m_suspended; }
-
-private:
-    void focusWindowChanged(QWindow* window);
-
-    QWidget* m_window;
-    std::function<void()> m_onLeft;
-    bool m_suspended = false;
-    bool m_pending = false;
-};
-
-} // namespace tessavel
+#include "forms/leavewatcher.h"

@@ -3,6 +3,7 @@
 #include "app/navigation.h"
 #include "app/settings.h"
 #include "app/twips.h"
+#include "forms/accesskeys.h"
 #include "forms/controls.h"
 #include "forms/datacontrol.h"
 #include "forms/frmAbout.h"
@@ -66,6 +67,8 @@ frmMain::frmMain(AppState& state, Platform& platform)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Orvane Lumiframe Product"));
+    installAccessKeys();
+    LeaveWatcher::trackMenus();
     initView();
     initActions();
     initConnections();
@@ -117,6 +120,7 @@ void frmMain::initView()
     hsbMain->setSingleStep(1);
     hsbMain->setPageStep(5);
     hsbMain->setTracking(false); // Change comes when the thumb is released, Scroll while it is dragged
+    hsbMain->installEventFilter(this);
 
     famQuery = makeFrame(client, "famQuery", QStringLiteral("Query"), 6720, 1110);
     cmdQuery[0] = makeButton(famQuery, QStringLiteral("cmdQuery(0)"), QStringLiteral("&Query"), 130, 255, 855, 330);
@@ -474,14 +478,34 @@ void frmMain::hsbMain_Change()
     cmdLocate->setVisible(false);
     m_state.gSeekingPage = true;
     if (!m_records.recordSource().isTable()) {
-        m_platform.showMessage(QStringLiteral("Please press the UnQuery button to return all the "
-                                              "paragraphs back before using this tool."),
-                               kTitle, MsgIcon::Information);
         m_state.gSeekingPage = false;
+        // The thumb goes back to where it was, and the refusal is said once, after the value
+        // change and the mouse button are done with: a message box inside the scroll bar's
+        // own handling would eat the release, and its auto-repeat would run on to the end.
+        {
+            const QSignalBlocker block(hsbMain);
+            hsbMain->setValue(m_hsbValue);
+        }
+        if (!m_hsbRefusalPending) {
+            m_hsbRefusalPending = true;
+            if (!(QApplication::mouseButtons() & Qt::LeftButton))
+                QTimer::singleShot(0, this, [this] { hsbMain_Refuse(); });
+        }
         return;
     }
+    m_hsbValue = hsbMain->value();
     seekPage(m_records, m_state, hsbMain->value());
     m_state.gSeekingPage = false;
+}
+
+void frmMain::hsbMain_Refuse()
+{
+    if (!m_hsbRefusalPending)
+        return;
+    m_hsbRefusalPending = false;
+    m_platform.showMessage(QStringLiteral("Please press the UnQuery button to return all the "
+                                          "paragraphs back before using this tool."),
+                           kTitle, MsgIcon::Information);
 }
 
 void frmMain::hsbMain_Scroll()
@@ -664,6 +688,8 @@ void frmMain::txtNote_EmptyNoteRule()
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == hsbMain && event->type() == QEvent::MouseButtonRelease && m_hsbRefusalPending)
+        QTimer::singleShot(0, this, [this] { hsbMain_Refuse(); });
     if (watched == cmdBar) {
         if (event->type() == QEvent::MouseMove) {
             auto* e = static_cast<QMouseEvent*>(event);

@@ -62,6 +62,8 @@ public:
     void datMain_Reposition();
     void hsbMain_Change();
     void hsbMain_Scroll();
+    // The query refusal of the scroll bar, said once the click is over.
+    void hsbMain_Refuse();
     void cmbGoto_Click();
     void mnuFile_Click(int index);
     void mnuView_Click(int index);
@@ -181,6 +183,8 @@ private:
     QTimer* m_noteTimer = nullptr;
     bool m_loadingNote = false;
     bool m_unloaded = false;
+    int m_hsbValue = 1; // the scroll bar's last accepted page, where a refused move goes back to
+    bool m_hsbRefusalPending = false;
     QPointer<frmGoto> m_goto;
     QPointer<frmAbout> m_about;
     QPointer<frmTempWindow> m_tempWindow;
