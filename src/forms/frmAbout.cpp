@@ -12,6 +12,7 @@ frmAbout::frmAbout(const Platform& platform, QWidget* parent)
                           Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmAbout"));
+    useControlFont(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("About..."));
     resizeTwips(this, 4800, 2400);

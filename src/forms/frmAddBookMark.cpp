@@ -19,6 +19,7 @@ frmAddBookMark::frmAddBookMark(AppState& state, Platform& platform, RecordSet& r
       m_state(state), m_platform(platform), m_records(records), m_added(std::move(added))
 {
     setObjectName(QStringLiteral("frmAddBookMark"));
+    useControlFont(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Add Bookmark"));
     resizeTwips(this, 5970, 1545);

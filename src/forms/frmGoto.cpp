@@ -17,6 +17,7 @@ frmGoto::frmGoto(AppState& state, Platform& platform, RecordSet& records, QWidge
       m_state(state), m_platform(platform), m_records(records)
 {
     setObjectName(QStringLiteral("frmGoto"));
+    useControlFont(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Go to page..."));
     resizeTwips(this, 2580, 1230);

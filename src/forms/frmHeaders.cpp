@@ -17,6 +17,7 @@ frmHeaders::frmHeaders(frmMain& main)
       m_main(main)
 {
     setObjectName(QStringLiteral("frmHeaders"));
+    useControlFont(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(kHeadersCaption);
     resizeTwips(this, 7020, 5340);

@@ -66,6 +66,7 @@ frmMain::frmMain(AppState& state, Platform& platform)
     : m_state(state), m_platform(platform), m_records(nullptr)
 {
     setObjectName(QStringLiteral("frmMain"));
+    useControlFont(this);
     setWindowTitle(QStringLiteral("Orvane Lumiframe Product"));
     installAccessKeys();
     LeaveWatcher::trackMenus();
@@ -95,13 +96,13 @@ void frmMain::initView()
     famTextToLookFor = makeFrame(client, "famTextToLookFor", QStringLiteral("Text to look for"), 0, 3510);
     txtFind = new QLineEdit(famTextToLookFor);
     txtFind->setObjectName(QStringLiteral("txtFind"));
-    placeTwips(txtFind, 120, 240, 2175, 285);
+    placeTwips(txtFind, 120, 240, 2100, 285); // clear of the option buttons beside it
     optFind[0] = new QRadioButton(QStringLiteral("Whole Word"), famTextToLookFor);
     optFind[0]->setObjectName(QStringLiteral("optFind(0)"));
-    placeTwips(optFind[0], 2280, 160, 1200, 195);
+    placeTwips(optFind[0], 2280, 150, 1200, 210); // 210 high: the indicator is 14 pixels
     optFind[1] = new QRadioButton(QStringLiteral("Any Part"), famTextToLookFor);
     optFind[1]->setObjectName(QStringLiteral("optFind(1)"));
-    placeTwips(optFind[1], 2280, 360, 1200, 195);
+    placeTwips(optFind[1], 2280, 375, 1200, 210);
     optFind[1]->setChecked(true);
     const struct { int index; const char* caption; int left; } finds[] = {
         {1, "&Previous", 120}, {0, "&Next", 960}, {2, "&First", 1800}, {3, "&Last", 2640}};
@@ -137,7 +138,7 @@ void frmMain::initView()
     famHidden->setObjectName(QStringLiteral("famHidden"));
     txtMain = new TextBox(famHidden);
     txtMain->setObjectName(QStringLiteral("txtMain"));
-    txtMain->setFont(fontOf(QStringLiteral("MS Sans Serif"), 9.75));
+    txtMain->setFont(controlFont(9.75));
     cmdBar = new QPushButton(QStringLiteral("Enter note here"), famHidden);
     cmdBar->setObjectName(QStringLiteral("cmdBar"));
     cmdBar->setFocusPolicy(Qt::NoFocus);
@@ -145,7 +146,7 @@ void frmMain::initView()
     cmdBar->installEventFilter(this);
     txtNote = new TextBox(famHidden);
     txtNote->setObjectName(QStringLiteral("txtNote"));
-    txtNote->setFont(fontOf(QStringLiteral("MS Sans Serif"), 9.75));
+    txtNote->setFont(controlFont(9.75));
     txtNote->setText(QStringLiteral("Enter Your Note Here\r\n"));
 
     cmdLocate = makeButton(client, QStringLiteral("cmdLocate"), QStringLiteral("LOCATE"), 0, 0, 1380, 330);

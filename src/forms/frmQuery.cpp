@@ -30,6 +30,7 @@ frmQuery::frmQuery(frmMain& main)
       m_main(main)
 {
     setObjectName(QStringLiteral("frmQuery"));
+    useControlFont(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Query to view only certain paragraphs"));
     resizeTwips(this, 5220, 4560);

@@ -15,6 +15,7 @@ frmTempWindow::frmTempWindow(const ViewSettings& settings, const QString& pageTe
       m_platform(platform)
 {
     setObjectName(QStringLiteral("frmTempWindow"));
+    useControlFont(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Temporary Window"));
     resizeTwips(this, 7905, 5100);
