@@ -44,6 +44,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWindow>
 
 namespace tessavel {
 
@@ -294,10 +295,7 @@ bool frmMain::Form_Load()
     const int per = m_state.gSettings.ParagraphsPerPage;
     for (int n = 1; n <= 10; ++n)
         mnuPara[std::size_t(n)]->setChecked(n == per);
-    const QSize screen = m_platform.screenSizeTwips();
-    const WindowPlacement w = mainWindowPlacement(screen.width(), screen.height());
-    resize(px(w.width), px(w.height));
-    move(px(w.left), px(w.top)); // the frame, not the client area, goes to the corner
+    PlaceMainWindow();
     ApplyDisplaySettingsToBoxes();
     return true;
 }
@@ -604,6 +602,26 @@ void frmMain::mnuHelp_Click(int index)
         m_about->raise();
         m_about->activateWindow();
     }
+}
+
+void frmMain::PlaceMainWindow()
+{
+    // The placement is of the whole window, frame and title bar included; the frame is known
+    // only once the window manager has framed the window, so this runs again then.
+    const QSize screen = m_platform.screenSizeTwips();
+    const WindowPlacement w = mainWindowPlacement(screen.width(), screen.height());
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    m_frameCounted = !frame.isNull();
+    resize(px(w.width) - frame.left() - frame.right(), px(w.height) - frame.top() - frame.bottom());
+    move(px(w.left), px(w.top)); // the frame, not the client area, goes to the corner
+}
+
+void frmMain::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    if (!m_frameCounted && !m_unloaded && isVisible() && windowHandle() &&
+        !windowHandle()->frameMargins().isNull() && windowState() == Qt::WindowNoState)
+        PlaceMainWindow();
 }
 
 void frmMain::resizeEvent(QResizeEvent* event)

@@ -148,6 +148,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // RecordSetListener
@@ -180,6 +181,9 @@ private:
     RecordSet m_records;
     std::unique_ptr<NoteBinding> m_noteBinding;
     MainLayout m_layout;
+    // The window is sized with its frame counted once the window manager has put one on it.
+    bool m_frameCounted = false;
+    void PlaceMainWindow();
     QTimer* m_noteTimer = nullptr;
     bool m_loadingNote = false;
     bool m_unloaded = false;
