@@ -171,7 +171,8 @@ private Q_SLOTS:
         QTest::keyClick(dlg->windowHandle(), Qt::Key_O, Qt::AltModifier);
         QTRY_COMPARE(platform.colorRequests.size(), 2);
         QCOMPARE(dlg->focusWidget(), dlg->cmdBackColor);
-        QTest::keyClick(dlg->windowHandle(), Qt::Key_O, Qt::AltModifier);
+        // Only the press: the dialog is gone before a release could reach it.
+        QTest::keyPress(dlg->windowHandle(), Qt::Key_O, Qt::AltModifier);
         QTRY_VERIFY(!dlg || !dlg->isVisible()); // "&Ok"
         QCOMPARE(platform.colorRequests.size(), 2);
     }

@@ -77,9 +77,10 @@ QString where(const QWidget* window, const QWidget* w)
 // Room a control needs beyond its text: the bevel of a button, the frame of a box.
 constexpr int kButtonPadding = 8;
 constexpr int kBoxPadding = 4;
-// A title bar holds the window's icon and close button beside the title (measured in the
-// window manager's bold caption face).
-constexpr int kTitleBarButtons = 72;
+// A title bar holds the window's icon and its buttons beside the title; a window manager may
+// show minimise and maximise even where the window asks for none (openbox does). Measured
+// there, in its bold caption face.
+constexpr int kTitleBarButtons = 120;
 
 QStringList layoutFaults(QWidget* window)
 {

@@ -1,5 +1,7 @@
 #include "forms/accesskeys.h"
 
+#include "forms/controls.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
@@ -104,6 +106,9 @@ protected:
             return false;
         const QKeySequence key = static_cast<QShortcutEvent*>(event)->key();
         if (key.count() != 1 || key[0].keyboardModifiers() != Qt::AltModifier)
+            return false;
+        // The common dialogs (print, file, font, colour) and message boxes keep Qt's own ways.
+        if (isCommonDialog(receiver->window()))
             return false;
         return pressAccessKey(receiver->window(), key);
     }

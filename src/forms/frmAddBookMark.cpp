@@ -14,8 +14,8 @@ namespace tessavel {
 
 frmAddBookMark::frmAddBookMark(AppState& state, Platform& platform, RecordSet& records,
                                std::function<void()> added, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_state(state), m_platform(platform), m_records(records), m_added(std::move(added))
 {
     setObjectName(QStringLiteral("frmAddBookMark"));

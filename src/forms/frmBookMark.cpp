@@ -22,8 +22,8 @@ constexpr qint32 kSectionRed = 0x000000FF;
 
 frmBookMark::frmBookMark(AppState& state, Platform& platform, std::function<void()> changed,
                          QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_state(state), m_platform(platform), m_changed(std::move(changed))
 {
     setObjectName(QStringLiteral("frmBookMark"));

@@ -51,15 +51,17 @@ QLabel* makeStepLabel(QWidget* parent, const char* name, const QString& text, in
 } // namespace
 
 frmFeast::frmFeast(AppState& state, Platform& platform, const QString& bookPath, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_state(state), m_platform(platform), m_records(nullptr)
 {
     setObjectName(QStringLiteral("frmFeast"));
     useControlFont(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("19-Day Feast Preparation Wizard"));
-    resizeTwips(this, 4365, 2310);
+    // 585 wider than designed, so that a window manager's title bar holds the whole caption
+    // beside its buttons; the steps keep their places.
+    resizeTwips(this, 4950, 2310);
     setFixedSize(size());
     initView();
 

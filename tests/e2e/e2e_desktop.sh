@@ -160,6 +160,7 @@ shot desktop-scrollbar
 # Inside a query: one click, one message; after OK nothing more, and the page stays.
 key alt+q
 DLG=$(wait_window '^Query to view only certain paragraphs$') || fail "no query dialog"
+shot desktop-query-dialog
 xdotool windowfocus --sync "$DLG" || true
 type_text lanternlight
 key Return
