@@ -6,6 +6,7 @@
 #include "fixtures.h"
 #include "forms/accesskeys.h"
 #include "forms/controls.h"
+#include "forms/frmFeast.h"
 #include "forms/frmMain.h"
 #include "forms/frmTempWindow.h"
 #include "forms/frmoptions.h"
@@ -150,6 +151,25 @@ private Q_SLOTS:
         } else {
             QCOMPARE(clicks.count(), 1);
         }
+    }
+
+    // Inside a menu a shared letter highlights its entries in turn, and Enter chooses.
+    void sharedLetterInMenu()
+    {
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        QVERIFY(activate(w.get()));
+        QTest::keyClick(w->windowHandle(), Qt::Key_T, Qt::AltModifier);
+        auto* tools = w->findChild<QMenu*>(QStringLiteral("mnuMain(3)"));
+        QTRY_VERIFY(tools->isVisible());
+        QTest::keyClick(tools, Qt::Key_F);
+        QCOMPARE(tools->activeAction()->objectName(), QStringLiteral("mnuTools(3)"));
+        QTest::keyClick(tools, Qt::Key_F);
+        QCOMPARE(tools->activeAction()->objectName(), QStringLiteral("mnuTools(6)"));
+        QTest::keyClick(tools, Qt::Key_Return);
+        QTRY_VERIFY(w->feastWizard() && w->feastWizard()->isVisible());
     }
 
     // One letter on three buttons of one dialog: every press acts on one of them, the first
