@@ -188,4 +188,49 @@ geometry "$GOTO"
 near $((CX - FL)) $(((SCREEN_W - CW - FL - FR) / 2)) 2 || fail "Go to page is not centred across"
 near $((CY - FT)) $(((SCREEN_H - CH - FT - FB) / 2)) 2 || fail "Go to page is $((CY - FT)) from the top, not centred"
 key Escape
+
+# The real font dialog, from Options (Ctrl+O) and its "Font" button (Alt+F): opened on the
+# family the display font resolves to; OK, then OK in Options, keeps the display font as it was.
+xdotool windowactivate --sync "$WID" || true
+key ctrl+o
+OPT=$(wait_window '^Options$') || fail "no Options dialog"
+xdotool windowfocus --sync "$OPT" || true
+key alt+f
+FONT=$(wait_window '^Select Font$') || fail "no font dialog"
+xdotool windowfocus --sync "$FONT" || true
+shot desktop-font-dialog
+key Return
+for _ in $(seq 1 20); do [ -z "$(visible '^Select Font$')" ] && break; sleep 0.1; done
+[ -n "$(visible '^Options$')" ] || fail "the Options dialog closed with the font dialog"
+# Alt+O, which three buttons share, acts on one of them each press: "Text Color", then
+# "Back Color" (both colour dialogs cancelled), then "Ok".
+for which in "Text Color" "Back Color"; do
+    xdotool windowfocus --sync "$OPT" || true
+    key alt+o
+    COLOR=$(wait_window '^Select Color$') || fail "Alt+O did not open the colour dialog of $which"
+    xdotool windowfocus --sync "$COLOR" || true
+    key Escape
+    for _ in $(seq 1 20); do [ -z "$(visible '^Select Color$')" ] && break; sleep 0.1; done
+done
+xdotool windowfocus --sync "$OPT" || true
+key alt+o
+for _ in $(seq 1 20); do [ -z "$(visible '^Options$')" ] && break; sleep 0.1; done
+[ -z "$(visible '^Options$')" ] || fail "the third Alt+O did not press Ok"
+
+# Enter in the temporary window presses "Copy": with nothing selected, its message.
+xdotool windowactivate --sync "$WID" || true
+key ctrl+n
+TEMP=$(wait_window '^Temporary Window$') || fail "no temporary window"
+xdotool windowfocus --sync "$TEMP" || true
+key ctrl+Home Return
+wait_window '^The Orvane Lumiframe$' >/dev/null || fail "Enter in the temporary window did not press Copy"
+key Return
+xdotool windowfocus --sync "$TEMP" || true
+key Escape
 quit_app
+
+# The font went through the dialog unchanged.
+INI=$XDG_CONFIG_HOME/vornik.ini
+grep -qi '^FontName=Times New Roman$' "$INI" || fail "the font name changed: $(grep -i '^FontName=' "$INI")"
+grep -qiE '^FontBold=(0|false)$' "$INI" || fail "the font became bold: $(grep -i '^FontBold=' "$INI")"
+grep -qiE '^FontItalic=(0|false)$' "$INI" || fail "the font became italic: $(grep -i '^FontItalic=' "$INI")"
