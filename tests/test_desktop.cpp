@@ -65,10 +65,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("window");
         QTest::addColumn<bool>("closesWhenLeft"); // else it comes back with a beep
-        QTest::newRow("Help, About") << "mnuMain(5)" << "mnuHelp(4)" << "frmAbout" << true;
-        QTest::newRow("Tools, Options") << "mnuMain(3)" << "mnuTools(1)" << "frmoptions" << true;
-        QTest::newRow("Tools, Goto Page") << "mnuMain(3)" << "mnuTools(4)" << "frmGoto" << false;
-        QTest::newRow("View, Headers Index") << "mnuMain(2)" << "mnuView(1)" << "frmHeaders" << false;
+        QTest::newRow("Help, About") << "mnuMain(5)"
+                                     << "mnuHelp(4)"
+                                     << "frmAbout" << true;
+        QTest::newRow("Tools, Options") << "mnuMain(3)"
+                                        << "mnuTools(1)"
+                                        << "frmoptions" << true;
+        QTest::newRow("Tools, Goto Page") << "mnuMain(3)"
+                                          << "mnuTools(4)"
+                                          << "frmGoto" << false;
+        QTest::newRow("View, Headers Index") << "mnuMain(2)"
+                                             << "mnuView(1)"
+                                             << "frmHeaders" << false;
     }
 
     void windowFromMenuStays()
@@ -117,13 +125,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("menu");   // the menu that opens, or
         QTest::addColumn<QString>("button"); // the button that is clicked
-        QTest::newRow("Alt+F opens File, not First") << int(Qt::Key_F) << "mnuMain(0)" << "";
-        QTest::newRow("Alt+H opens Help, not Headers") << int(Qt::Key_H) << "mnuMain(5)" << "";
-        QTest::newRow("Alt+T opens Tools") << int(Qt::Key_T) << "mnuMain(3)" << "";
-        QTest::newRow("Alt+N presses Next") << int(Qt::Key_N) << "" << "cmdFind(0)";
-        QTest::newRow("Alt+P presses Previous") << int(Qt::Key_P) << "" << "cmdFind(1)";
-        QTest::newRow("Alt+L presses Last") << int(Qt::Key_L) << "" << "cmdFind(3)";
-        QTest::newRow("Alt+U presses UnQuery") << int(Qt::Key_U) << "" << "cmdQuery(1)";
+        QTest::newRow("Alt+F opens File, not First") << int(Qt::Key_F) << "mnuMain(0)"
+                                                     << "";
+        QTest::newRow("Alt+H opens Help, not Headers") << int(Qt::Key_H) << "mnuMain(5)"
+                                                       << "";
+        QTest::newRow("Alt+T opens Tools") << int(Qt::Key_T) << "mnuMain(3)"
+                                           << "";
+        QTest::newRow("Alt+N presses Next") << int(Qt::Key_N) << ""
+                                            << "cmdFind(0)";
+        QTest::newRow("Alt+P presses Previous") << int(Qt::Key_P) << ""
+                                                << "cmdFind(1)";
+        QTest::newRow("Alt+L presses Last") << int(Qt::Key_L) << ""
+                                            << "cmdFind(3)";
+        QTest::newRow("Alt+U presses UnQuery") << int(Qt::Key_U) << ""
+                                               << "cmdQuery(1)";
     }
 
     void accessKeysInMainWindow()
@@ -145,7 +160,7 @@ private Q_SLOTS:
         if (!menu.isEmpty()) {
             auto* popup = w->findChild<QMenu*>(menu);
             QVERIFY(popup->isVisible());
-            QVERIFY(popup->activeAction()); // the first entry is ready for Enter
+            QVERIFY(popup->activeAction());                    // the first entry is ready for Enter
             QCOMPARE(QApplication::focusWidget(), w->txtFind); // no button took the focus
             popup->hide();
         } else {
@@ -291,7 +306,8 @@ private Q_SLOTS:
         QFETCH(int, key);
         FakePlatform platform;
         ViewSettings settings;
-        frmTempWindow window(settings, QStringLiteral("First line\r\nSecond line"), platform, nullptr);
+        frmTempWindow window(settings, QStringLiteral("First line\r\nSecond line"), platform,
+                             nullptr);
         window.show();
         QVERIFY(activate(&window));
         window.txtTempWindow->setFocus();

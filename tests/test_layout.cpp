@@ -69,7 +69,8 @@ bool isPlacedControl(const QWidget* w)
 QString where(const QWidget* window, const QWidget* w)
 {
     const QString name = w->objectName().isEmpty()
-                             ? w->parentWidget()->objectName() + QStringLiteral("'s ") + QString::fromLatin1(w->metaObject()->className())
+                             ? w->parentWidget()->objectName() + QStringLiteral("'s ") +
+                                   QString::fromLatin1(w->metaObject()->className())
                              : w->objectName();
     return window->objectName() + QLatin1Char('/') + name;
 }
@@ -101,10 +102,14 @@ QStringList layoutFaults(QWidget* window)
         if (placed && !p->rect().contains(r))
             faults << QStringLiteral("%1 reaches outside its parent (%2 in %3)")
                           .arg(where(window, w))
-                          .arg(QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()))
+                          .arg(QStringLiteral("%1,%2 %3x%4")
+                                   .arg(r.x())
+                                   .arg(r.y())
+                                   .arg(r.width())
+                                   .arg(r.height()))
                           .arg(QStringLiteral("%1x%2").arg(p->width()).arg(p->height()));
-        if (auto* frame = qobject_cast<const QGroupBox*>(p); frame && !frame->title().isEmpty() &&
-                                                               r.intersects(groupBoxCaption(frame)))
+        if (auto* frame = qobject_cast<const QGroupBox*>(p);
+            frame && !frame->title().isEmpty() && r.intersects(groupBoxCaption(frame)))
             faults << where(window, w) + QStringLiteral(" covers its frame's caption");
 
         for (const QWidget* sibling : p->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -112,7 +117,8 @@ QStringList layoutFaults(QWidget* window)
                 break;
             if (sibling != w && sibling->isVisibleTo(window) && isPlacedControl(sibling) &&
                 !sibling->isWindow() && sibling->geometry().intersects(r) && sibling < w)
-                faults << QStringLiteral("%1 and %2 overlap").arg(where(window, w), sibling->objectName());
+                faults << QStringLiteral("%1 and %2 overlap")
+                              .arg(where(window, w), sibling->objectName());
         }
 
         const QFontMetrics fm(w->font());
@@ -122,9 +128,14 @@ QStringList layoutFaults(QWidget* window)
             text = static_cast<QAbstractButton*>(w)->text();
             const bool radio = qobject_cast<QRadioButton*>(w);
             const QStyle* st = w->style();
-            const int indicator = st->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, nullptr, w);
-            const int spacing = st->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing : QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
-            const int indicatorHeight = st->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorHeight : QStyle::PM_IndicatorHeight, nullptr, w);
+            const int indicator = st->pixelMetric(
+                radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, nullptr, w);
+            const int spacing = st->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing
+                                                      : QStyle::PM_CheckBoxLabelSpacing,
+                                                nullptr, w);
+            const int indicatorHeight = st->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorHeight
+                                                              : QStyle::PM_IndicatorHeight,
+                                                        nullptr, w);
             need = QSize(indicator + spacing + fm.horizontalAdvance(plain(text)),
                          std::max(indicatorHeight, fm.height()));
         } else if (auto* b = qobject_cast<QPushButton*>(w)) {
@@ -168,7 +179,8 @@ QStringList layoutFaults(QWidget* window)
         QFont caption(QStringLiteral("DejaVu Sans"));
         caption.setPointSize(8);
         caption.setBold(true);
-        const int need = QFontMetrics(caption).horizontalAdvance(window->windowTitle()) + kTitleBarButtons;
+        const int need =
+            QFontMetrics(caption).horizontalAdvance(window->windowTitle()) + kTitleBarButtons;
         if (need > window->frameGeometry().width())
             faults << QStringLiteral("%1: the title \"%2\" needs %3 px, the window is %4")
                           .arg(window->objectName(), window->windowTitle())
@@ -197,7 +209,8 @@ class TestLayout final : public QObject
         const QString name = QStringLiteral("%1-%2%3.png")
                                  .arg(window->objectName(), m_row,
                                       scale > 1 ? QStringLiteral("-x%1").arg(scale) : QString());
-        window->grab().save(QDir(shots).filePath(QString(name).replace(QLatin1Char(' '), QLatin1Char('_'))));
+        window->grab().save(
+            QDir(shots).filePath(QString(name).replace(QLatin1Char(' '), QLatin1Char('_'))));
         const QStringList faults = layoutFaults(window);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n  "))));
         const QRect screen(0, 0, screenTwips.width() / 15, screenTwips.height() / 15);
@@ -243,10 +256,10 @@ private Q_SLOTS:
             const char* opener;
             const char* window;
         } windows[] = {
-            {"mnuView(0)", "frmTempWindow"},  {"mnuView(1)", "frmHeaders"},
-            {"cmdQuery(0)", "frmQuery"},      {"mnuTools(1)", "frmoptions"},
-            {"mnuTools(3)", "frmNoteSearch"}, {"mnuTools(4)", "frmGoto"},
-            {"mnuTools(6)", "frmFeast"},      {"mnuBookMark(0)", "frmAddBookMark"},
+            {"mnuView(0)", "frmTempWindow"},   {"mnuView(1)", "frmHeaders"},
+            {"cmdQuery(0)", "frmQuery"},       {"mnuTools(1)", "frmoptions"},
+            {"mnuTools(3)", "frmNoteSearch"},  {"mnuTools(4)", "frmGoto"},
+            {"mnuTools(6)", "frmFeast"},       {"mnuBookMark(0)", "frmAddBookMark"},
             {"mnuBookMark(1)", "frmBookMark"}, {"mnuHelp(4)", "frmAbout"},
         };
         for (const auto& entry : windows) {
@@ -263,12 +276,14 @@ private Q_SLOTS:
                 for (int n = 1; n <= 5; ++n) {
                     QGroupBox* step = feast->famFeast[std::size_t(n - 1)];
                     feast->cmdPrevious_Click(n - 1); // goes to step n
-                    m_row = QString::fromLatin1(QTest::currentDataTag()) + QLatin1Char('-') + step->objectName();
+                    m_row = QString::fromLatin1(QTest::currentDataTag()) + QLatin1Char('-') +
+                            step->objectName();
                     check(opened, platform.screen);
                 }
                 m_row = QString::fromLatin1(QTest::currentDataTag());
-                frmFeastSelect select(state, platform, feast->datFeast(),
-                                      [](const RecordSet&) { return QString(); }, feast);
+                frmFeastSelect select(
+                    state, platform, feast->datFeast(), [](const RecordSet&) { return QString(); },
+                    feast);
                 select.show();
                 check(&select, platform.screen);
             } else {

@@ -75,7 +75,8 @@ void act(QWidget* target)
         return;
     }
     if (auto* box = qobject_cast<QGroupBox*>(target)) {
-        for (QWidget* w = box->nextInFocusChain(); w && box->isAncestorOf(w); w = w->nextInFocusChain()) {
+        for (QWidget* w = box->nextInFocusChain(); w && box->isAncestorOf(w);
+             w = w->nextInFocusChain()) {
             if (reachable(w) && w->focusPolicy() & Qt::TabFocus) {
                 w->setFocus(Qt::ShortcutFocusReason);
                 break;
@@ -131,8 +132,8 @@ bool pressAccessKey(QWidget* window, const QKeySequence& key)
     qsizetype next = 0;
     QWidget* focus = window->focusWidget();
     const auto* lastLabel = qobject_cast<const QLabel*>(g_last.target.data());
-    const bool focusStayed = g_last.target && (g_last.target == focus ||
-                                               (lastLabel && lastLabel->buddy() == focus));
+    const bool focusStayed =
+        g_last.target && (g_last.target == focus || (lastLabel && lastLabel->buddy() == focus));
     if (g_last.window == window && g_last.key == key && focusStayed) {
         const qsizetype at = candidates.indexOf(g_last.target.data());
         if (at >= 0)
