@@ -70,8 +70,8 @@ class FrameCaptionStyle final : public QProxyStyle
     static constexpr int kCaptionIndent = 6;
 
 public:
-    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option,
-                         SubControl part, const QWidget* widget) const override
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget) const override
     {
         QRect r = QProxyStyle::subControlRect(control, option, part, widget);
         const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
@@ -167,7 +167,8 @@ QMargins frameOf(const QWidget* form)
         return own->frameMargins();
     for (const QWidget* w : QApplication::topLevelWidgets()) {
         if (w != form && w->isVisible() && w->windowHandle() && w->windowType() != Qt::Popup &&
-            !(w->windowFlags() & Qt::FramelessWindowHint) && !w->windowHandle()->frameMargins().isNull())
+            !(w->windowFlags() & Qt::FramelessWindowHint) &&
+            !w->windowHandle()->frameMargins().isNull())
             return w->windowHandle()->frameMargins();
     }
     return {};
@@ -176,7 +177,8 @@ QMargins frameOf(const QWidget* form)
 void centerNow(QWidget* form, const Platform& platform)
 {
     const QSize screen = platform.screenSizeTwips();
-    const QMargins frame = (form->windowFlags() & Qt::FramelessWindowHint) ? QMargins() : frameOf(form);
+    const QMargins frame =
+        (form->windowFlags() & Qt::FramelessWindowHint) ? QMargins() : frameOf(form);
     const QSize outer = form->size().grownBy(frame);
     const int left = (screen.width() - twips(outer.width())) / 2;
     const int top = (screen.height() - twips(outer.height())) / 2;
@@ -327,4 +329,3 @@ qint32 valueFromColor(const QColor& c)
 }
 
 } // namespace tessavel
-

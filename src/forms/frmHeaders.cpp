@@ -15,7 +15,7 @@ namespace tessavel {
 
 frmHeaders::frmHeaders(frmMain& main)
     : QDialog(&main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+                         Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_main(main)
 {
     setObjectName(QStringLiteral("frmHeaders"));
@@ -103,7 +103,8 @@ void frmHeaders::unload()
 
 bool frmHeaders::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lstAll && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+    if (watched == lstAll &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         const auto* e = static_cast<QKeyEvent*>(event);
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
             // Only the release of an Enter pressed here: the Enter that chose "Headers Index"
