@@ -235,7 +235,8 @@ private Q_SLOTS:
         frmFeast* f = fx.openWizard();
         QVERIFY(f && f->isVisible());
         QCOMPARE(f->windowTitle(), QStringLiteral("19-Day Feast Preparation Wizard"));
-        QCOMPARE(f->size(), QSize(px(4365), px(2310)));
+        // wider than designed, so that a title bar holds the whole caption
+        QCOMPARE(f->size(), QSize(px(4950), px(2310)));
         QCOMPARE(f->lblStep->text(), QStringLiteral("Step"));
         QCOMPARE(f->lblStepNumber->text(), QStringLiteral("1 of 5"));
         QCOMPARE(f->cmbFeastname->count(), 19);

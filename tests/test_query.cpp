@@ -184,6 +184,8 @@ private Q_SLOTS:
         w->cmbGoto->setCurrentIndex(20);
         w->cmbGoto_Click();
         w->hsbMain->setValue(10);
+        // the scroll bar's refusal comes once its own value change is over
+        QTRY_COMPARE(platform.messages.size(), 2);
         QCOMPARE(
             platform.messageTexts(),
             QStringList(

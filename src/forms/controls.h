@@ -32,6 +32,14 @@ struct WaitCursor
 // A font of a fractional point size (the designs use sizes such as 9.75 and 15.75).
 QFont fontOf(const QString& family, double points);
 
+// The font of every window's controls (not of the page and note boxes, which take the display
+// settings): the windows are laid out in twips for a small sans-serif face, and this one fills
+// the same room, whatever font the desktop gives the program. Set on each window, so that a
+// larger desktop font does not push the captions out of their fixed places.
+// `designPoints` is a size of the designs' face; the same room in this one is a little smaller.
+QFont controlFont(double designPoints = 8.25);
+void useControlFont(QWidget* window);
+
 // A list entry on one line: line breaks inside a text shown as blanks.
 QString oneLine(QString text);
 
@@ -89,31 +97,4 @@ qint32 valueFromColor(const QColor& color);
 
 } // namespace tessavel
 
-#include <QObject>
-#include <functional>
-
-class QWindow;
-
-namespace tessavel {
-
-// Calls back when another window of the program becomes active while `window` is shown: the
-// way a dialog learns that the user left it. Message boxes, common dialogs and pop-ups do not
-// count, and neither do focus moves the program makes while suspended.
-class LeaveWatcher final : public QObject
-{
-    Q_OBJECT
-public:
-    LeaveWatcher(QWidget* window, std::function<void()> onLeft);
-    void setSuspended(bool suspended) { m_suspended = suspended; }
-    bool isSuspended() const { return m_suspended; }
-
-private:
-    void focusWindowChanged(QWindow* window);
-
-    QWidget* m_window;
-    std::function<void()> m_onLeft;
-    bool m_suspended = false;
-    bool m_pending = false;
-};
-
-} // namespace tessavel
+#include "forms/leavewatcher.h"

@@ -14,11 +14,12 @@ namespace tessavel {
 
 frmAddBookMark::frmAddBookMark(AppState& state, Platform& platform, RecordSet& records,
                                std::function<void()> added, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_state(state), m_platform(platform), m_records(records), m_added(std::move(added))
 {
     setObjectName(QStringLiteral("frmAddBookMark"));
+    useControlFont(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Add Bookmark"));
     resizeTwips(this, 5970, 1545);

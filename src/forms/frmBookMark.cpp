@@ -21,11 +21,12 @@ constexpr qint32 kSectionRed = 0x000000FF;
 
 frmBookMark::frmBookMark(AppState& state, Platform& platform, std::function<void()> changed,
                          QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_state(state), m_platform(platform), m_changed(std::move(changed))
 {
     setObjectName(QStringLiteral("frmBookMark"));
+    useControlFont(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Bookmarks"));
     resizeTwips(this, 7740, 5130);
@@ -40,16 +41,17 @@ frmBookMark::frmBookMark(AppState& state, Platform& platform, std::function<void
     famBookMark->setPalette(grey);
 
     const char* headings[3] = {"Section", "Page", "Description:"};
+    // Each heading as wide as its column, so that they do not lie over each other.
     const int headingLefts[3] = {150, 1050, 1800};
+    const int headingWidths[3] = {855, 700, 1200};
     for (int i = 0; i < 3; ++i) {
         auto* l = new QLabel(QString::fromLatin1(headings[i]), famBookMark);
         l->setObjectName(QStringLiteral("lblTitleSection(%1)").arg(i));
-        placeTwips(l, headingLefts[i], 300, 1200, 255);
+        placeTwips(l, headingLefts[i], 300, headingWidths[i], 255);
         lblTitleSection[std::size_t(i)] = l;
     }
 
-    QFont red(QStringLiteral("MS Sans Serif"));
-    red.setPointSizeF(8.25);
+    QFont red = controlFont(8.25);
     red.setBold(true);
     for (int k = 0; k < kBookmarks; ++k) {
         const auto i = std::size_t(k);

@@ -42,24 +42,26 @@ QLabel* makeStepLabel(QWidget* parent, const char* name, const QString& text, in
     p.setColor(QPalette::Window, QColor(0, 0, 255));
     p.setColor(QPalette::WindowText, QColor(255, 255, 255));
     l->setPalette(p);
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPointSizeF(13.5);
-    l->setFont(f);
-    placeTwips(l, 105, top, 855, 435);
+    l->setFont(tessavel::controlFont(13.5));
+    // 420 high, not 435: "Step" would lie over the top of the step number below it.
+    placeTwips(l, 105, top, 855, 420);
     return l;
 }
 
 } // namespace
 
 frmFeast::frmFeast(AppState& state, Platform& platform, const QString& bookPath, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_state(state), m_platform(platform), m_records(nullptr)
 {
     setObjectName(QStringLiteral("frmFeast"));
+    useControlFont(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("19-Day Feast Preparation Wizard"));
-    resizeTwips(this, 4365, 2310);
+    // 585 wider than designed, so that a window manager's title bar holds the whole caption
+    // beside its buttons; the steps keep their places.
+    resizeTwips(this, 4950, 2310);
     setFixedSize(size());
     initView();
 

@@ -18,6 +18,7 @@ frmFeastSelect::frmFeastSelect(AppState& state, Platform& platform, RecordSet& r
       m_platform(platform), m_records(records), m_compose(std::move(compose))
 {
     setObjectName(QStringLiteral("frmFeastSelect"));
+    useControlFont(this);
     setWindowTitle(QStringLiteral("Select those Writtings for your Feast"));
     setSizeGripEnabled(true);
     resizeTwips(this, 7800, 5010);

@@ -12,14 +12,17 @@
 namespace tessavel {
 
 frmGoto::frmGoto(AppState& state, Platform& platform, RecordSet& records, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_state(state), m_platform(platform), m_records(records)
 {
     setObjectName(QStringLiteral("frmGoto"));
+    useControlFont(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Go to page..."));
-    resizeTwips(this, 2580, 1230);
+    // 420 wider than designed, the controls moved by half of it: a window manager's title bar
+    // holds the whole caption then, beside its buttons.
+    resizeTwips(this, 3000, 1230);
     setFixedSize(size());
 
     cmbPage = new QComboBox(this);
@@ -27,9 +30,9 @@ frmGoto::frmGoto(AppState& state, Platform& platform, RecordSet& records, QWidge
     cmbPage->setObjectName(QStringLiteral("cmbPage"));
     cmbPage->setEditable(true);
     cmbPage->setInsertPolicy(QComboBox::NoInsert);
-    placeTwips(cmbPage, 630, 210, 1275, 315);
+    placeTwips(cmbPage, 840, 210, 1275, 315);
     const char* captions[2] = {"&Go!", "&Cancel"};
-    const int lefts[2] = {210, 1365};
+    const int lefts[2] = {420, 1575};
     for (int i = 0; i < 2; ++i) {
         auto* b = new QPushButton(QString::fromLatin1(captions[i]), this);
         b->setObjectName(QStringLiteral("cmdGoto(%1)").arg(i));

@@ -9,14 +9,17 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <utility>
+
 namespace tessavel {
 
 frmHeaders::frmHeaders(frmMain& main)
-    : QDialog(&main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint),
+    : QDialog(&main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                         Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_main(main)
 {
     setObjectName(QStringLiteral("frmHeaders"));
+    useControlFont(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(kHeadersCaption);
     resizeTwips(this, 7020, 5340);
@@ -101,11 +104,18 @@ void frmHeaders::unload()
 
 bool frmHeaders::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lstAll && event->type() == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            GoToSelected();
-            return true;
+    if (watched == lstAll &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        const auto* e = static_cast<QKeyEvent*>(event);
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            // Only the release of an Enter pressed here: the Enter that chose "Headers Index"
+            // in a menu is released in this list as the window opens.
+            if (event->type() == QEvent::KeyPress)
+                m_enterPressed = !e->isAutoRepeat() || m_enterPressed;
+            else if (!e->isAutoRepeat() && std::exchange(m_enterPressed, false))
+                GoToSelected();
+            if (event->type() == QEvent::KeyRelease || !m_enterPressed)
+                return true;
         }
     }
     return QDialog::eventFilter(watched, event);

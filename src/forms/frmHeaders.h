@@ -46,6 +46,7 @@ private:
     HeaderList m_list;
     LeaveWatcher* m_watcher = nullptr;
     bool m_unloaded = false;
+    bool m_enterPressed = false; // an Enter went down in the list (its release goes to the entry)
 };
 
 } // namespace tessavel

@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "app/twips.h"
 #include "forms/accessibility.h"
+#include "forms/accesskeys.h"
 #include "forms/controls.h"
 #include "forms/datacontrol.h"
 #include "forms/frmAbout.h"
@@ -53,6 +54,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace tessavel {
 
@@ -75,8 +77,11 @@ frmMain::frmMain(AppState& state, Platform& platform)
     : m_state(state), m_platform(platform), m_records(nullptr)
 {
     setObjectName(QStringLiteral("frmMain"));
+    useControlFont(this);
     setWindowTitle(QStringLiteral("Orvane Lumiframe Product"));
     installAccessibleNames(); // before the first combo box is made
+    installAccessKeys();
+    LeaveWatcher::trackMenus();
     initView();
     initActions();
     initConnections();
@@ -105,13 +110,13 @@ void frmMain::initView()
     txtFind = new QLineEdit(famTextToLookFor);
     txtFind->setAccessibleName(QStringLiteral("Text to look for"));
     txtFind->setObjectName(QStringLiteral("txtFind"));
-    placeTwips(txtFind, 120, 240, 2175, 285);
+    placeTwips(txtFind, 120, 240, 2100, 285); // clear of the option buttons beside it
     optFind[0] = new QRadioButton(QStringLiteral("Whole Word"), famTextToLookFor);
     optFind[0]->setObjectName(QStringLiteral("optFind(0)"));
-    placeTwips(optFind[0], 2280, 160, 1200, 195);
+    placeTwips(optFind[0], 2280, 150, 1200, 210); // 210 high: the indicator is 14 pixels
     optFind[1] = new QRadioButton(QStringLiteral("Any Part"), famTextToLookFor);
     optFind[1]->setObjectName(QStringLiteral("optFind(1)"));
-    placeTwips(optFind[1], 2280, 360, 1200, 195);
+    placeTwips(optFind[1], 2280, 375, 1200, 210);
     optFind[1]->setChecked(true);
     const struct { int index; const char* caption; int left; } finds[] = {
         {1, "&Previous", 120}, {0, "&Next", 960}, {2, "&First", 1800}, {3, "&Last", 2640}};
@@ -131,6 +136,7 @@ void frmMain::initView()
     hsbMain->setSingleStep(1);
     hsbMain->setPageStep(5);
     hsbMain->setTracking(false); // Change comes when the thumb is released, Scroll while it is dragged
+    hsbMain->installEventFilter(this);
 
     famQuery = makeFrame(client, "famQuery", QStringLiteral("Query"), 6720, 1110);
     cmdQuery[0] = makeButton(famQuery, QStringLiteral("cmdQuery(0)"), QStringLiteral("&Query"), 130, 255, 855, 330);
@@ -149,7 +155,7 @@ void frmMain::initView()
     txtMain = new TextBox(famHidden);
     txtMain->setAccessibleName(QStringLiteral("Page"));
     txtMain->setObjectName(QStringLiteral("txtMain"));
-    txtMain->setFont(fontOf(QStringLiteral("MS Sans Serif"), 9.75));
+    txtMain->setFont(controlFont(9.75));
     cmdBar = new QPushButton(QStringLiteral("Enter note here"), famHidden);
     cmdBar->setObjectName(QStringLiteral("cmdBar"));
     cmdBar->setFocusPolicy(Qt::NoFocus);
@@ -159,7 +165,7 @@ void frmMain::initView()
     txtNote->setAccessibleName(QStringLiteral("Note"));
     txtNote->setObjectName(QStringLiteral("txtNote"));
     txtNote->setSplitsLongLines(true); // a note pasted as megabytes on one line stays typeable
-    txtNote->setFont(fontOf(QStringLiteral("MS Sans Serif"), 9.75));
+    txtNote->setFont(controlFont(9.75));
     txtNote->setText(QStringLiteral("Enter Your Note Here\r\n"));
 
     cmdLocate = makeButton(client, QStringLiteral("cmdLocate"), QStringLiteral("LOCATE"), 0, 0, 1380, 330);
@@ -312,10 +318,7 @@ bool frmMain::Form_Load()
     const int per = m_state.gSettings.ParagraphsPerPage;
     for (int n = 1; n <= 10; ++n)
         mnuPara[std::size_t(n)]->setChecked(n == per);
-    const QSize screen = m_platform.screenSizeTwips();
-    const WindowPlacement w = mainWindowPlacement(screen.width(), screen.height());
-    resize(px(w.width), px(w.height));
-    move(px(w.left), px(w.top)); // the frame, not the client area, goes to the corner
+    PlaceMainWindow();
     ApplyDisplaySettingsToBoxes();
     return true;
 }
@@ -469,14 +472,34 @@ void frmMain::hsbMain_Change()
     cmdLocate->setVisible(false);
     m_state.gSeekingPage = true;
     if (!m_records.recordSource().isTable()) {
-        m_platform.showMessage(QStringLiteral("Please press the UnQuery button to return all the "
-                                              "paragraphs back before using this tool."),
-                               kTitle, MsgIcon::Information);
         m_state.gSeekingPage = false;
+        // The thumb goes back to where it was, and the refusal is said once, after the value
+        // change and the mouse button are done with: a message box inside the scroll bar's
+        // own handling would eat the release, and its auto-repeat would run on to the end.
+        {
+            const QSignalBlocker block(hsbMain);
+            hsbMain->setValue(m_hsbValue);
+        }
+        if (!m_hsbRefusalPending) {
+            m_hsbRefusalPending = true;
+            if (!(QApplication::mouseButtons() & Qt::LeftButton))
+                QTimer::singleShot(0, this, [this] { hsbMain_Refuse(); });
+        }
         return;
     }
+    m_hsbValue = hsbMain->value();
     seekPage(m_records, m_state, hsbMain->value());
     m_state.gSeekingPage = false;
+}
+
+void frmMain::hsbMain_Refuse()
+{
+    if (!m_hsbRefusalPending)
+        return;
+    m_hsbRefusalPending = false;
+    m_platform.showMessage(QStringLiteral("Please press the UnQuery button to return all the "
+                                          "paragraphs back before using this tool."),
+                           kTitle, MsgIcon::Information);
 }
 
 void frmMain::hsbMain_Scroll()
@@ -577,6 +600,26 @@ void frmMain::mnuHelp_Click(int index)
     }
 }
 
+void frmMain::PlaceMainWindow()
+{
+    // The placement is of the whole window, frame and title bar included; the frame is known
+    // only once the window manager has framed the window, so this runs again then.
+    const QSize screen = m_platform.screenSizeTwips();
+    const WindowPlacement w = mainWindowPlacement(screen.width(), screen.height());
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    m_frameCounted = !frame.isNull();
+    resize(px(w.width) - frame.left() - frame.right(), px(w.height) - frame.top() - frame.bottom());
+    move(px(w.left), px(w.top)); // the frame, not the client area, goes to the corner
+}
+
+void frmMain::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    if (!m_frameCounted && !m_unloaded && isVisible() && windowHandle() &&
+        !windowHandle()->frameMargins().isNull() && windowState() == Qt::WindowNoState)
+        PlaceMainWindow();
+}
+
 void frmMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
@@ -666,6 +709,8 @@ void frmMain::txtNote_EmptyNoteRule()
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == hsbMain && event->type() == QEvent::MouseButtonRelease && m_hsbRefusalPending)
+        QTimer::singleShot(0, this, [this] { hsbMain_Refuse(); });
     if (watched == cmdBar) {
         if (event->type() == QEvent::MouseMove) {
             auto* e = static_cast<QMouseEvent*>(event);

@@ -67,6 +67,8 @@ public:
     void datMain_Reposition();
     void hsbMain_Change();
     void hsbMain_Scroll();
+    // The query refusal of the scroll bar, said once the click is over.
+    void hsbMain_Refuse();
     void cmbGoto_Click();
     void mnuFile_Click(int index);
     void mnuView_Click(int index);
@@ -167,6 +169,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // RecordSetListener
@@ -203,10 +206,15 @@ private:
     RecordSet m_records;
     std::unique_ptr<NoteBinding> m_noteBinding;
     MainLayout m_layout;
+    // The window is sized with its frame counted once the window manager has put one on it.
+    bool m_frameCounted = false;
+    void PlaceMainWindow();
     QTimer* m_noteTimer = nullptr;
     bool m_loadingNote = false;
     bool m_unloaded = false;
     bool m_endingFromOutside = false;
+    int m_hsbValue = 1; // the scroll bar's last accepted page, where a refused move goes back to
+    bool m_hsbRefusalPending = false;
     QPointer<frmGoto> m_goto;
     QPointer<frmAbout> m_about;
     QPointer<frmTempWindow> m_tempWindow;

@@ -23,6 +23,7 @@ frmNoteSearch::frmNoteSearch(frmMain& main, QWidget* parent)
       m_main(main)
 {
     setObjectName(QStringLiteral("frmNoteSearch"));
+    useControlFont(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Search Notes"));
     resizeTwips(this, 5370, 1125);

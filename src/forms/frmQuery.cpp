@@ -30,14 +30,17 @@ frmQuery::frmQuery(frmMain& main)
       m_main(main)
 {
     setObjectName(QStringLiteral("frmQuery"));
+    useControlFont(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Query to view only certain paragraphs"));
-    resizeTwips(this, 5220, 4560);
+    // 240 wider than designed, and the frame with it: a window manager's title bar holds the
+    // whole caption then, beside its buttons.
+    resizeTwips(this, 5460, 4560);
     setFixedSize(size());
 
     famQuery = new QGroupBox(QStringLiteral("Enter text(s) to search for"), this);
     famQuery->setObjectName(QStringLiteral("famQuery"));
-    placeTwips(famQuery, 120, 60, 4980, 4380);
+    placeTwips(famQuery, 120, 60, 5220, 4380);
     chkHeader =
         new QCheckBox(QStringLiteral("View results in a header index (Like a list)"), famQuery);
     chkHeader->setObjectName(QStringLiteral("chkHeader"));

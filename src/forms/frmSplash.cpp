@@ -11,6 +11,7 @@ frmSplash::frmSplash(const Platform& platform)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmSplash"));
+    useControlFont(this);
     resizeTwips(this, 4635, 1815);
     auto* picture = new QFrame(this);
     picture->setObjectName(QStringLiteral("Picture1"));
@@ -23,7 +24,7 @@ frmSplash::frmSplash(const Platform& platform)
     title->setObjectName(QStringLiteral("lblTitle"));
     placeTwips(title, 105, 525, 4215, 960);
     title->setAlignment(Qt::AlignCenter);
-    title->setFont(QFont(QStringLiteral("MS Sans Serif"), 18));
+    title->setFont(controlFont(18));
     QPalette tp = title->palette();
     tp.setColor(QPalette::WindowText, colorFromValue(0x008080FF));
     title->setPalette(tp);

@@ -3,6 +3,7 @@
 #include "app/appstate.h"
 #include "forms/controls.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
 
 namespace tessavel {
@@ -14,6 +15,7 @@ frmTempWindow::frmTempWindow(const ViewSettings& settings, const QString& pageTe
       m_platform(platform)
 {
     setObjectName(QStringLiteral("frmTempWindow"));
+    useControlFont(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Temporary Window"));
     resizeTwips(this, 7905, 5100);
@@ -41,6 +43,8 @@ frmTempWindow::frmTempWindow(const ViewSettings& settings, const QString& pageTe
     }
     cmdTemp[1]->setDefault(true);
     cmdTemp[1]->setAutoDefault(true);
+    // The text box would take Enter as a line break; here it presses the default button.
+    txtTempWindow->installEventFilter(this);
 
     // Load
     CenterForm(this, m_platform);
@@ -57,6 +61,19 @@ void frmTempWindow::FillTempWindow(const ViewSettings& settings, const QString& 
     f.setItalic(isTrue(settings.FontItalic));
     txtTempWindow->setFont(f);
     txtTempWindow->setText(pageText);
+}
+
+bool frmTempWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtTempWindow && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            cmdTemp[1]->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmTempWindow::reject()

@@ -28,6 +28,7 @@ public:
 
 protected:
     void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FillTempWindow(const ViewSettings& settings, const QString& pageText);

@@ -36,6 +36,7 @@ frmoptions::frmoptions(AppState& state, Platform& platform, std::function<void()
       m_state(state), m_platform(platform), m_applied(std::move(applied))
 {
     setObjectName(QStringLiteral("frmoptions"));
+    useControlFont(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Options"));
     resizeTwips(this, 5475, 2310);

@@ -3,10 +3,13 @@
 #include "output/textfile.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontInfo>
+#include <QGroupBox>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -132,14 +135,33 @@ std::unique_ptr<PrintTarget> QtPlatform::choosePrinter()
 
 std::optional<FontChoice> QtPlatform::chooseFont(const FontChoice& initial)
 {
-    QFont font(initial.name);
-    font.setPointSizeF(initial.size > 0 ? initial.size : 12);
+    QFont asked(initial.name);
+    asked.setPointSizeF(initial.size > 0 ? initial.size : 12);
+    asked.setBold(initial.bold);
+    asked.setItalic(initial.italic);
+    // The dialog lists installed families only. A name that is an alias here (a face of
+    // another system) must be opened on the family it resolves to: given the alias, the dialog
+    // preselects some other family and style.
+    QFont font(QFontInfo(asked).family());
+    font.setPointSizeF(asked.pointSizeF());
     font.setBold(initial.bold);
     font.setItalic(initial.italic);
-    QFontDialog dialog(font, dialogParent());
+    QFontDialog dialog(dialogParent());
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    // No effects: the display settings hold no strike-out or underline.
+    for (QCheckBox* effect : dialog.findChildren<QCheckBox*>()) {
+        if (auto* group = qobject_cast<QGroupBox*>(effect->parentWidget()))
+            group->hide();
+        effect->hide();
+    }
+    dialog.setCurrentFont(font);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QFont chosen = dialog.selectedFont();
+    // OK without a change keeps the font as it was, under the name it was stored with.
+    if (chosen.family() == font.family() && chosen.pointSizeF() == font.pointSizeF() &&
+        chosen.bold() == initial.bold && chosen.italic() == initial.italic)
+        return initial;
     return FontChoice{chosen.family(), chosen.pointSizeF(), chosen.bold(), chosen.italic()};
 }
 

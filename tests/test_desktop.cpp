@@ -1,0 +1,323 @@
+// The program as a desktop user meets it: menus that close as a window opens, access keys, the
+// page scroll bar held down inside a query, the real font dialog, Enter in the temporary window.
+
+#include "app/appstate.h"
+#include "fakeplatform.h"
+#include "fixtures.h"
+#include "forms/accesskeys.h"
+#include "forms/controls.h"
+#include "forms/frmFeast.h"
+#include "forms/frmMain.h"
+#include "forms/frmTempWindow.h"
+#include "forms/frmoptions.h"
+#include "platform/qtplatform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace tessavel;
+using namespace tessavel::test;
+
+namespace {
+
+QWidget* topLevel(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+bool activate(QWidget* w)
+{
+    w->activateWindow();
+    return QTest::qWaitFor([w] { return QApplication::activeWindow() == w; });
+}
+
+} // namespace
+
+class TestDesktop final : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_cwd;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(QDir::setCurrent(m_cwd.path())); }
+
+    // A menu hands the activation back to the main window just after its entry opened a
+    // window; that window must neither close nor beep, and still react to a real leave.
+    void windowFromMenuStays_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("closesWhenLeft"); // else it comes back with a beep
+        QTest::newRow("Help, About") << "mnuMain(5)"
+                                     << "mnuHelp(4)"
+                                     << "frmAbout" << true;
+        QTest::newRow("Tools, Options") << "mnuMain(3)"
+                                        << "mnuTools(1)"
+                                        << "frmoptions" << true;
+        QTest::newRow("Tools, Goto Page") << "mnuMain(3)"
+                                          << "mnuTools(4)"
+                                          << "frmGoto" << false;
+        QTest::newRow("View, Headers Index") << "mnuMain(2)"
+                                             << "mnuView(1)"
+                                             << "frmHeaders" << false;
+    }
+
+    void windowFromMenuStays()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, entry);
+        QFETCH(QString, window);
+        QFETCH(bool, closesWhenLeft);
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        QVERIFY(activate(w.get()));
+
+        auto* popup = w->findChild<QMenu*>(menu);
+        QVERIFY(popup);
+        popup->popup(w->mapToGlobal(QPoint(10, 10)));
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        popup->hide(); // as a menu does: closed first, then the entry acts
+        w->findChild<QAction*>(entry)->activate(QAction::Trigger);
+        QPointer<QWidget> opened = topLevel(window);
+        QVERIFY(opened);
+        QVERIFY(activate(opened));
+        w->activateWindow(); // the menu's hand-back
+        QTRY_COMPARE(QApplication::activeWindow(), opened.data());
+        QTest::qWait(50);
+        QVERIFY(opened && opened->isVisible());
+        QCOMPARE(platform.beeps, 0);
+
+        // A click in the main window is the user's own: now it counts.
+        QTest::mousePress(w->txtMain->viewport(), Qt::LeftButton);
+        QTest::mouseRelease(w->txtMain->viewport(), Qt::LeftButton);
+        w->activateWindow();
+        if (closesWhenLeft) {
+            QTRY_VERIFY(!opened || !opened->isVisible());
+        } else {
+            QTRY_COMPARE(platform.beeps, 1);
+            QVERIFY(opened && opened->isVisible());
+        }
+    }
+
+    // Alt+letter acts on the first press, without the 100 ms pressed-button animation (which
+    // a single pass of the event loop does not reach); the menu bar's titles win.
+    void accessKeysInMainWindow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("menu");   // the menu that opens, or
+        QTest::addColumn<QString>("button"); // the button that is clicked
+        QTest::newRow("Alt+F opens File, not First") << int(Qt::Key_F) << "mnuMain(0)"
+                                                     << "";
+        QTest::newRow("Alt+H opens Help, not Headers") << int(Qt::Key_H) << "mnuMain(5)"
+                                                       << "";
+        QTest::newRow("Alt+T opens Tools") << int(Qt::Key_T) << "mnuMain(3)"
+                                           << "";
+        QTest::newRow("Alt+N presses Next") << int(Qt::Key_N) << ""
+                                            << "cmdFind(0)";
+        QTest::newRow("Alt+P presses Previous") << int(Qt::Key_P) << ""
+                                                << "cmdFind(1)";
+        QTest::newRow("Alt+L presses Last") << int(Qt::Key_L) << ""
+                                            << "cmdFind(3)";
+        QTest::newRow("Alt+U presses UnQuery") << int(Qt::Key_U) << ""
+                                               << "cmdQuery(1)";
+    }
+
+    void accessKeysInMainWindow()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, menu);
+        QFETCH(QString, button);
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        QVERIFY(activate(w.get()));
+        w->txtFind->setFocus();
+        auto* pressed = button.isEmpty() ? nullptr : w->findChild<QPushButton*>(button);
+        QSignalSpy clicks(pressed ? static_cast<QObject*>(pressed) : w.get(),
+                          pressed ? SIGNAL(clicked()) : SIGNAL(destroyed()));
+        QTest::keyClick(w->windowHandle(), Qt::Key(key), Qt::AltModifier);
+        QCoreApplication::processEvents();
+        if (!menu.isEmpty()) {
+            auto* popup = w->findChild<QMenu*>(menu);
+            QVERIFY(popup->isVisible());
+            QVERIFY(popup->activeAction());                    // the first entry is ready for Enter
+            QCOMPARE(QApplication::focusWidget(), w->txtFind); // no button took the focus
+            popup->hide();
+        } else {
+            QCOMPARE(clicks.count(), 1);
+        }
+    }
+
+    // Inside a menu a shared letter highlights its entries in turn, and Enter chooses.
+    void sharedLetterInMenu()
+    {
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        QVERIFY(activate(w.get()));
+        QTest::keyClick(w->windowHandle(), Qt::Key_T, Qt::AltModifier);
+        auto* tools = w->findChild<QMenu*>(QStringLiteral("mnuMain(3)"));
+        QTRY_VERIFY(tools->isVisible());
+        QTest::keyClick(tools, Qt::Key_F);
+        QCOMPARE(tools->activeAction()->objectName(), QStringLiteral("mnuTools(3)"));
+        QTest::keyClick(tools, Qt::Key_F);
+        QCOMPARE(tools->activeAction()->objectName(), QStringLiteral("mnuTools(6)"));
+        QTest::keyClick(tools, Qt::Key_Return);
+        QTRY_VERIFY(w->feastWizard() && w->feastWizard()->isVisible());
+    }
+
+    // One letter on three buttons of one dialog: every press acts on one of them, the first
+    // in Tab order first, and pressing again goes on to the next.
+    void sharedAccessKeyInDialog()
+    {
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        QVERIFY(activate(w.get()));
+        QTest::keyClick(w->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+        QPointer<frmoptions> dlg = w->optionsDialog();
+        QVERIFY(dlg);
+        QVERIFY(activate(dlg));
+        QTest::keyClick(dlg->windowHandle(), Qt::Key_O, Qt::AltModifier);
+        QTRY_COMPARE(platform.colorRequests.size(), 1);
+        QCOMPARE(dlg->focusWidget(), dlg->cmdColor);
+        QTest::keyClick(dlg->windowHandle(), Qt::Key_O, Qt::AltModifier);
+        QTRY_COMPARE(platform.colorRequests.size(), 2);
+        QCOMPARE(dlg->focusWidget(), dlg->cmdBackColor);
+        // Only the press: the dialog is gone before a release could reach it.
+        QTest::keyPress(dlg->windowHandle(), Qt::Key_O, Qt::AltModifier);
+        QTRY_VERIFY(!dlg || !dlg->isVisible()); // "&Ok"
+        QCOMPARE(platform.colorRequests.size(), 2);
+    }
+
+    // Holding the scroll bar's arrow down inside a query: one message, after the release, and
+    // the thumb stays; outside a query one click moves one page.
+    void scrollBarArrow_data()
+    {
+        QTest::addColumn<bool>("inQuery");
+        QTest::addColumn<int>("holdMs");
+        QTest::newRow("click, whole book") << false << 0;
+        QTest::newRow("click, in a query") << true << 0;
+        QTest::newRow("held past the auto-repeat, in a query") << true << 800;
+    }
+
+    void scrollBarArrow()
+    {
+        QFETCH(bool, inQuery);
+        QFETCH(int, holdMs);
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        QVERIFY(activate(w.get()));
+        if (inQuery) {
+            state.gInQuery = true;
+            w->records().setRecordSource(RecordSource::where(Condition::pageEquals(1)));
+            w->records().refresh();
+        }
+        QScrollBar* bar = w->hsbMain;
+        const int before = bar->value();
+        const QPoint rightArrow(bar->width() - 3, bar->height() / 2);
+        QTest::mousePress(bar, Qt::LeftButton, {}, rightArrow);
+        if (holdMs > 0)
+            QTest::qWait(holdMs);
+        QVERIFY(platform.messages.isEmpty()); // nothing while the button is down
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, rightArrow);
+        if (inQuery) {
+            QTRY_COMPARE(platform.messages.size(), 1);
+            QTest::qWait(200);
+            QCOMPARE(platform.messages.size(), 1);
+            QCOMPARE(platform.messages[0].text,
+                     QStringLiteral("Please press the UnQuery button to return all the paragraphs "
+                                    "back before using this tool."));
+            QCOMPARE(bar->value(), before);
+        } else {
+            QCOMPARE(bar->value(), before + 1);
+            QVERIFY(platform.messages.isEmpty());
+        }
+        QVERIFY(!state.gSeekingPage);
+    }
+
+    // The real dialog, opened on the default display font: the family that name resolves to
+    // here, regular, 12 points, and no strike-out or underline offered.
+    void fontDialogOpensOnResolvedFont()
+    {
+        FakePlatform fake;
+        QtPlatform platform(fake.drives, fake.settingsFolder());
+        const ViewSettings defaults;
+        const FontChoice initial{defaults.FontName, double(defaults.FontSize), false, false};
+        QFont shown;
+        bool effectsOffered = true;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = dialog->currentFont();
+            effectsOffered = false;
+            for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
+                effectsOffered = effectsOffered || box->isVisible();
+            dialog->accept();
+        });
+        const std::optional<FontChoice> chosen = platform.chooseFont(initial);
+        QCOMPARE(shown.family(), QFontInfo(QFont(defaults.FontName)).family());
+        QVERIFY(!shown.bold());
+        QVERIFY(!shown.italic());
+        QCOMPARE(shown.pointSize(), 12);
+        QVERIFY(!effectsOffered);
+        // OK without a change: the display font exactly as it was
+        QVERIFY(chosen);
+        QCOMPARE(chosen->name, initial.name);
+        QCOMPARE(chosen->size, initial.size);
+        QCOMPARE(chosen->bold, false);
+        QCOMPARE(chosen->italic, false);
+    }
+
+    void enterInTemporaryWindowCopies_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    }
+
+    void enterInTemporaryWindowCopies()
+    {
+        QFETCH(int, key);
+        FakePlatform platform;
+        ViewSettings settings;
+        frmTempWindow window(settings, QStringLiteral("First line\r\nSecond line"), platform,
+                             nullptr);
+        window.show();
+        QVERIFY(activate(&window));
+        window.txtTempWindow->setFocus();
+        window.txtTempWindow->setSel(0, 5);
+        QTest::keyClick(window.windowHandle(), Qt::Key(key),
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(platform.clipboard, QStringLiteral("First"));
+        QCOMPARE(window.txtTempWindow->text(), QStringLiteral("First line\r\nSecond line"));
+    }
+};
+
+QTEST_MAIN(TestDesktop)
+#include "test_desktop.moc"
