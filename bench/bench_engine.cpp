@@ -628,7 +628,8 @@ int main(int argc, char** argv)
     if (!addSubject("shipped", QStringLiteral(TESSAVEL_BOOK_FILE), false))
         return 1;
     for (const bench::Shape shape :
-         {bench::Shape::Short, bench::Shape::Long, bench::Shape::ShortTimes4}) {
+         {bench::Shape::Short, bench::Shape::ShortOneLine, bench::Shape::Long,
+          bench::Shape::ShortTimes4}) {
         QElapsedTimer t;
         t.start();
         const QString path =
