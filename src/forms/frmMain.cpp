@@ -318,7 +318,7 @@ bool frmMain::OpenBookDatabase()
                                kTitle, MsgIcon::Critical);
         return false;
     }
-    if (m_book->rowCount() == 0) {
+    if (!m_book->hasRow(0)) {
         m_platform.showMessage(QStringLiteral("The book file %1 holds no sections.\r\n\r\n"
                                               "Replace it with a good copy of the book and start "
                                               "the program again.")

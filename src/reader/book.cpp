@@ -1,9 +1,14 @@
 #include "reader/book.h"
 #include "reader/sqlite.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
 
 #include <sqlite3.h>
 
@@ -13,22 +18,41 @@ namespace tessavel {
 
 namespace {
 
-const char* const kSelectAll = "SELECT ID, body, note, roman, page FROM tblMain";
+// In table order: a scan of the table's b-tree is in rowid order, so reading on from the last
+// rowid read continues exactly where the previous slice stopped.
+const char* const kSelectFirst = "SELECT rowid, ID, body, note, roman, page FROM tblMain";
+const char* const kSelectAfter =
+    "SELECT rowid, ID, body, note, roman, page FROM tblMain WHERE rowid > ?1";
+// A table WITHOUT ROWID has no rowid to read on from: it is read whole, its key as the rowid.
+const char* const kSelectWithoutRowid = "SELECT ID, ID, body, note, roman, page FROM tblMain";
 constexpr int kBusyTimeoutMs = 1500;
+// Enough for the first page of ten sections and the row after it.
+constexpr int kRowsAtOpen = 64;
+// A slice of reading between two turns of the event loop: short enough not to delay input.
+constexpr int kSliceMs = 4;
+constexpr qint64 kNoPage = std::numeric_limits<qint64>::min();
 
+// A stored value of any type as a page number; none when it is no whole number in range.
 std::optional<qint64> pageOf(const sql::Statement& st, int col)
 {
     switch (st.columnType(col)) {
-    case SQLITE_INTEGER:
-        return st.columnInt(col);
-    case SQLITE_FLOAT:
-        return qint64(st.columnDouble(col));
+    case SQLITE_INTEGER: {
+        const qint64 v = st.columnInt(col);
+        return v == kNoPage ? std::nullopt : std::optional<qint64>(v);
+    }
+    case SQLITE_FLOAT: {
+        // Converting a double outside qint64's range is undefined: test the range first.
+        const double d = st.columnDouble(col);
+        if (!(d > -9.2e18 && d < 9.2e18) || d != std::trunc(d))
+            return std::nullopt;
+        return qint64(d);
+    }
     case SQLITE_NULL:
         return std::nullopt;
     default: {
         bool ok = false;
         const qint64 v = st.columnText(col).trimmed().toLongLong(&ok);
-        return ok ? std::optional<qint64>(v) : std::nullopt;
+        return ok && v != kNoPage ? std::optional<qint64>(v) : std::nullopt;
     }
     }
 }
@@ -36,6 +60,13 @@ std::optional<qint64> pageOf(const sql::Statement& st, int col)
 bool containsFolded(const QString& haystack, const QString& needle)
 {
     return haystack.toCaseFolded().contains(needle.toCaseFolded());
+}
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace
@@ -72,15 +103,17 @@ std::unique_ptr<Book> Book::open(const QString& localPath, BookOpenError* error)
     }
     if (!book->load(error))
         return nullptr;
+    book->startBackgroundRead();
     return book;
 }
 
 bool Book::load(BookOpenError* error)
 {
-    sql::Statement st(m_db, kSelectAll);
-    if (!st.ok()) {
+    Rows rows;
+    QString why;
+    const qint64 version = dataVersion();
+    if (!readRows(rows, kRowsAtOpen, 0, &why)) {
         const int code = sqlite3_extended_errcode(m_db) & 0xff;
-        QString why = st.error();
         BookOpenError::Kind kind = BookOpenError::Kind::NotABook;
         if (code == SQLITE_NOTADB)
             why = QStringLiteral("It is not a book database (the file is not a database).");
@@ -90,40 +123,227 @@ bool Book::load(BookOpenError* error)
             why = QStringLiteral("Its table tblMain lacks a field: ") +
                   why.section(QLatin1Char(':'), 1).trimmed() + QLatin1Char('.');
         else if (code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_CANTOPEN ||
-                 code == SQLITE_IOERR || code == SQLITE_CORRUPT)
+                 code == SQLITE_IOERR || code == SQLITE_CORRUPT) {
             kind = BookOpenError::Kind::Unreadable;
+            why = QStringLiteral("It cannot be read: ") + why;
+        }
         if (error)
             *error = {kind, why};
         return false;
     }
-    std::vector<BookRecord> records;
-    records.reserve(expectedRows());
-    int rc;
-    while ((rc = st.step()) == SQLITE_ROW) {
-        BookRecord r;
-        r.id = st.columnInt(0);
-        r.bodyUtf8 = st.columnBytes(1);
-        r.noteIsNull = st.columnType(2) == SQLITE_NULL;
-        r.note = st.columnText(2);
-        r.roman = st.columnText(3);
-        r.page = pageOf(st, 4);
-        records.push_back(std::move(r));
+    if (!rows.complete) {
+        // One allocation for the columns instead of a doubling copy after copy.
+        const std::size_t n = expectedRows();
+        rows.ids.reserve(n);
+        rows.rowids.reserve(n);
+        rows.pages.reserve(n);
+        rows.bodyEnds.reserve(n);
+        rows.romanEnds.reserve(n);
     }
-    if (rc != SQLITE_DONE) {
-        if (error)
-            *error = {BookOpenError::Kind::Unreadable,
-                      QStringLiteral("It cannot be read: ") + st.error()};
+    m_rows = std::move(rows);
+    m_readFailed = false;
+    m_dataVersion = version;
+    return true;
+}
+
+bool Book::readRows(Rows& rows, int limit, qint64 deadlineNs, QString* why) const
+{
+    const bool first = rows.size() == 0;
+    if (first && !m_withoutRowid) {
+        sql::Statement probe(m_db, kSelectFirst);
+        if (!probe.ok() && probe.error().contains(QLatin1String("no such column: rowid")))
+            m_withoutRowid = true;
+    }
+    if (m_withoutRowid) {
+        limit = std::numeric_limits<int>::max();
+        deadlineNs = 0;
+    }
+    sql::Statement st(m_db, m_withoutRowid ? kSelectWithoutRowid : first ? kSelectFirst : kSelectAfter);
+    if (!st.ok()) {
+        *why = st.error();
         return false;
     }
-    if (records.capacity() > records.size() + records.size() / 4 + 64)
-        records.shrink_to_fit(); // rowids with gaps: the hint was too large
-    m_records = std::move(records);
-    m_bodyIndex.clear();
-    m_dataVersion = dataVersion();
+    if (!first)
+        st.bind(1, rows.rowids.back());
+    const int from = rows.size();
+    int rc = SQLITE_DONE;
+    for (int n = 0; n < limit; ++n) {
+        rc = st.step();
+        if (rc != SQLITE_ROW)
+            break;
+        const int row = rows.size();
+        rows.rowids.push_back(st.columnInt(0));
+        rows.ids.push_back(st.columnInt(1));
+        const QByteArray body = st.columnBytes(2);
+        rows.bodies.append(body);
+        rows.bodyEnds.push_back(rows.bodies.size());
+        rows.index.appendUtf8(body.constData(), std::size_t(body.size()));
+        if (st.columnType(3) != SQLITE_NULL)
+            rows.notes.emplace(row, st.columnText(3));
+        rows.romans.append(st.columnText(4).toUtf8());
+        rows.romanEnds.push_back(quint32(rows.romans.size()));
+        rows.pages.push_back(pageOf(st, 5).value_or(kNoPage));
+        // The clock is looked at now and then only: it costs more than a short row.
+        if ((n & 63) == 63 && deadlineNs && nowNs() >= deadlineNs) {
+            rc = SQLITE_ROW;
+            break;
+        }
+    }
+    if (rc == SQLITE_DONE)
+        finish(rows);
+    else if (rc != SQLITE_ROW) {
+        *why = st.error();
+        return false;
+    }
+    if (&rows == &m_rows && rows.size() > from)
+        notifyRead(from, rows.size() - 1);
+    return true;
+}
+
+void Book::finish(Rows& rows) const
+{
+    rows.complete = true;
+    rows.ids.shrink_to_fit();
+    rows.rowids.shrink_to_fit();
+    rows.pages.shrink_to_fit();
+    rows.bodies.squeeze();
+    rows.bodyEnds.shrink_to_fit();
+    rows.romans.squeeze();
+    rows.romanEnds.shrink_to_fit();
+    rows.index.squeeze();
     // Every record is in memory now: the pages SQLite cached while reading them would only
     // add to the program's footprint.
     sqlite3_db_release_memory(m_db);
-    return true;
+}
+
+void Book::notifyRead(int first, int last) const
+{
+    if (m_onRowsRead)
+        m_onRowsRead(first, last);
+}
+
+void Book::setRowsReadHandler(std::function<void(int first, int last)> handler)
+{
+    m_onRowsRead = std::move(handler);
+}
+
+bool Book::readUpTo(int row) const
+{
+    while (!m_rows.complete && !m_readFailed && row >= m_rows.size()) {
+        QString why;
+        if (!readRows(m_rows, std::max(row + 1 - m_rows.size(), 4096), 0, &why)) {
+            // What was read stays: the book as far as it can be read, as a refresh keeps it.
+            qWarning("The book %s cannot be read beyond row %d: %s", qPrintable(m_path),
+                     m_rows.size(), qPrintable(why));
+            m_readFailed = true;
+        }
+    }
+    return row < m_rows.size();
+}
+
+int Book::rowCount() const
+{
+    readAll();
+    return m_rows.size();
+}
+
+bool Book::hasRow(int row) const
+{
+    return row >= 0 && (row < m_rows.size() || readUpTo(row));
+}
+
+void Book::readAll() const
+{
+    readUpTo(std::numeric_limits<int>::max() - 1);
+}
+
+bool Book::readFor(int milliseconds) const
+{
+    if (m_rows.complete || m_readFailed)
+        return false;
+    QString why;
+    if (!readRows(m_rows, std::numeric_limits<int>::max(), nowNs() + qint64(milliseconds) * 1000000,
+                  &why)) {
+        qWarning("The book %s cannot be read beyond row %d: %s", qPrintable(m_path),
+                 m_rows.size(), qPrintable(why));
+        m_readFailed = true;
+    }
+    return !m_rows.complete && !m_readFailed;
+}
+
+void Book::startBackgroundRead()
+{
+    if (m_rows.complete || !QCoreApplication::instance())
+        return;
+    m_readTimer = std::make_unique<QTimer>();
+    m_readTimer->setInterval(0);
+    QObject::connect(m_readTimer.get(), &QTimer::timeout, m_readTimer.get(), [this] {
+        if (!readFor(kSliceMs))
+            m_readTimer->stop();
+    });
+    m_readTimer->start();
+}
+
+BookRecord Book::record(int row) const
+{
+    BookRecord r;
+    r.id = id(row);
+    r.rowid = rowid(row);
+    r.bodyUtf8 = bodyUtf8(row);
+    const auto note = m_rows.notes.find(row);
+    r.noteIsNull = note == m_rows.notes.end();
+    if (!r.noteIsNull)
+        r.note = note->second;
+    r.roman = roman(row);
+    r.page = page(row);
+    return r;
+}
+
+qint64 Book::id(int row) const
+{
+    hasRow(row);
+    return m_rows.ids[std::size_t(row)];
+}
+
+qint64 Book::rowid(int row) const
+{
+    hasRow(row);
+    return m_rows.rowids[std::size_t(row)];
+}
+
+QString Book::roman(int row) const
+{
+    hasRow(row);
+    const qsizetype from = row > 0 ? m_rows.romanEnds[std::size_t(row) - 1] : 0;
+    return QString::fromUtf8(m_rows.romans.constData() + from,
+                             qsizetype(m_rows.romanEnds[std::size_t(row)]) - from);
+}
+
+std::optional<qint64> Book::page(int row) const
+{
+    hasRow(row);
+    const qint64 p = m_rows.pages[std::size_t(row)];
+    return p == kNoPage ? std::nullopt : std::optional<qint64>(p);
+}
+
+QByteArray Book::bodyUtf8(int row) const
+{
+    hasRow(row);
+    const qsizetype from = row > 0 ? m_rows.bodyEnds[std::size_t(row) - 1] : 0;
+    return m_rows.bodies.mid(from, m_rows.bodyEnds[std::size_t(row)] - from);
+}
+
+QString Book::note(int row) const
+{
+    hasRow(row);
+    const auto it = m_rows.notes.find(row);
+    return it == m_rows.notes.end() ? QString() : it->second;
+}
+
+bool Book::noteIsNull(int row) const
+{
+    hasRow(row);
+    return m_rows.notes.find(row) == m_rows.notes.end();
 }
 
 std::size_t Book::expectedRows() const
@@ -155,8 +375,19 @@ bool Book::reloadIfChanged()
     if (dataVersion() == m_dataVersion)
         return false;
     // Keep what we have when the file cannot be read again: a refresh must not empty the book.
-    // load() replaces the records only once it has read all of them, so nothing needs copying.
-    return load(nullptr);
+    // The rows are replaced only once all of them have been read.
+    const qint64 version = dataVersion();
+    Rows rows;
+    QString why;
+    if (!readRows(rows, std::numeric_limits<int>::max(), 0, &why))
+        return false;
+    m_rows = std::move(rows);
+    m_readFailed = false;
+    m_dataVersion = version;
+    if (m_readTimer)
+        m_readTimer->stop();
+    notifyRead(-1, m_rows.size() - 1);
+    return true;
 }
 
 bool Book::stillTheOpenedFile() const
@@ -194,7 +425,7 @@ bool Book::writeNote(int row, const QString& note, QString* error)
         if (!st.ok())
             return fail(st.error());
         st.bind(1, note);
-        st.bind(2, m_records[std::size_t(row)].id);
+        st.bind(2, m_rows.ids[std::size_t(row)]);
         if (st.step() != SQLITE_DONE)
             return fail(st.error());
         if (sqlite3_changes(m_db) != 1)
@@ -202,35 +433,34 @@ bool Book::writeNote(int row, const QString& note, QString* error)
     }
     if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         return fail(sql::lastError(m_db));
-    BookRecord& r = m_records[std::size_t(row)];
-    r.note = note;
-    r.noteIsNull = false;
+    m_rows.notes[row] = note;
     m_dataVersion = dataVersion();
     return true;
 }
 
 const TextIndex& Book::bodyIndex()
 {
-    if (!m_bodyIndex.isBuilt())
-        m_bodyIndex.buildUtf8(m_records.size(),
-                              [this](std::size_t row) -> const QByteArray& { return m_records[row].bodyUtf8; });
-    return m_bodyIndex;
+    readAll();
+    return m_rows.index;
 }
 
 bool Book::atomMatches(int row, const Condition& c)
 {
-    const BookRecord& r = m_records[std::size_t(row)];
     switch (c.kind()) {
-    case Condition::Kind::PageEquals:
-        return r.page && *r.page == c.number();
+    case Condition::Kind::PageEquals: {
+        const qint64 p = m_rows.pages[std::size_t(row)];
+        return p != kNoPage && p == c.number();
+    }
     case Condition::Kind::RomanEquals:
-        return r.roman.compare(c.value(), Qt::CaseInsensitive) == 0;
+        return roman(row).compare(c.value(), Qt::CaseInsensitive) == 0;
     case Condition::Kind::IdEquals:
-        return r.id == c.number();
+        return m_rows.ids[std::size_t(row)] == c.number();
     case Condition::Kind::BodyContains:
         return bodyIndex().contains(row, TextIndex::fold(c.value()));
-    case Condition::Kind::NoteContains:
-        return !r.noteIsNull && containsFolded(r.note, c.value());
+    case Condition::Kind::NoteContains: {
+        const auto it = m_rows.notes.find(row);
+        return it != m_rows.notes.end() && containsFolded(it->second, c.value());
+    }
     case Condition::Kind::AllOf:
         for (const Condition& p : c.parts())
             if (!atomMatches(row, p))
@@ -249,7 +479,7 @@ bool Book::atomMatches(int row, const Condition& c)
 
 std::vector<char> Book::evaluate(const Condition& c)
 {
-    const std::size_t n = m_records.size();
+    const auto n = std::size_t(rowCount());
     switch (c.kind()) {
     case Condition::Kind::BodyContains:
         return bodyIndex().matchAll(TextIndex::fold(c.value()));
@@ -292,8 +522,8 @@ int Book::find(const Condition& c, int from, int to, bool forward,
     const QString needle = c.value().toCaseFolded();
     auto test = [&](int row) {
         if (c.kind() == Condition::Kind::NoteContains) {
-            const BookRecord& r = m_records[std::size_t(row)];
-            return !r.noteIsNull && r.note.toCaseFolded().contains(needle);
+            const auto it = m_rows.notes.find(row);
+            return it != m_rows.notes.end() && it->second.toCaseFolded().contains(needle);
         }
         return atomMatches(row, c);
     };

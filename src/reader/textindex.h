@@ -18,7 +18,11 @@ public:
     void build(const std::vector<QString>& texts);
     // The same from texts held in UTF-8, folded without decoding their ASCII parts.
     void buildUtf8(std::size_t count, const std::function<const QByteArray&(std::size_t)>& textOf);
+    // Adds one row at the end, from its text in UTF-8: the index grows as the book is read.
+    void appendUtf8(const char* text, std::size_t size);
     void clear();
+    // Gives back what the buffers hold beyond their contents, once no more rows come.
+    void squeeze();
     bool isBuilt() const { return m_built; }
     int rowCount() const { return int(m_starts.size()) - 1; }
 
@@ -46,7 +50,7 @@ private:
     std::size_t search(const QByteArray& needle, std::size_t begin, std::size_t end) const;
 
     std::string m_text;               // rows separated by a NUL byte
-    std::vector<std::uint32_t> m_starts; // start of each row, then the end of the buffer
+    std::vector<std::uint32_t> m_starts{0}; // start of each row, then the end of the buffer
     bool m_built = false;
 };
 
