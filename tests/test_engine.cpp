@@ -4,6 +4,7 @@
 #include "fixtures.h"
 #include "reader/book.h"
 #include "reader/recordset.h"
+#include "reader/sectionlist.h"
 #include "reader/textindex.h"
 
 #include <QTemporaryDir>
@@ -609,6 +610,118 @@ private Q_SLOTS:
         QCOMPARE(book->record(0).body(), QStringLiteral("first"));
         QCOMPARE(book->record(1).note, QStringLiteral("n"));
         QCOMPARE(book->record(2).id, Q_INT64_C(4000000000));
+    }
+
+    // Opening reads only the first rows; whatever is asked first of a book not yet read to
+    // the end answers for the whole book, as on one that is.
+    void answersBeforeTheBookIsRead_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::newRow("find next of a word near the end") << 0;
+        QTest::newRow("find last") << 1;
+        QTest::newRow("query") << 2;
+        QTest::newRow("move last") << 3;
+        QTest::newRow("record count") << 4;
+        QTest::newRow("find first of a late page") << 5;
+        QTest::newRow("moving next past the first rows") << 6;
+        QTest::newRow("note search") << 7;
+    }
+
+    void answersBeforeTheBookIsRead()
+    {
+        QFETCH(int, operation);
+        const QString path = m_dir.filePath(QStringLiteral("lazy.mdb"));
+        if (!QFile::exists(path)) {
+            writeBook(path, largeBook());
+            auto withNote = Book::open(path);
+            QVERIFY(withNote->writeNote(2300, QStringLiteral("a late Note")));
+        }
+        auto run = [operation](Book& book) {
+            RecordSet rs(&book);
+            switch (operation) {
+            case 0:
+                rs.refresh();
+                rs.findNext(Condition::bodyContains(QStringLiteral("LASTONLY")));
+                return QString::number(rs.currentRow());
+            case 1:
+                rs.refresh();
+                rs.findLast(Condition::bodyContains(QStringLiteral("farapart")));
+                return QString::number(rs.currentRow());
+            case 2:
+                rs.setRecordSource(RecordSource::where(Condition::bodyContains(QStringLiteral("tenth"))));
+                rs.refresh();
+                rs.moveLast();
+                return QStringLiteral("%1 %2").arg(rs.recordCount()).arg(rs.currentRow());
+            case 3:
+                rs.refresh();
+                rs.moveLast();
+                return rs.field(u"roman").toString();
+            case 4:
+                rs.refresh();
+                return QString::number(rs.recordCount());
+            case 5:
+                rs.refresh();
+                rs.findFirst(Condition::pageEquals(230));
+                return rs.field(u"roman").toString();
+            case 6: {
+                rs.refresh();
+                int steps = 0;
+                for (; !rs.eof(); rs.moveNext())
+                    ++steps;
+                return QString::number(steps);
+            }
+            default:
+                rs.refresh();
+                rs.findNext(Condition::noteContains(QStringLiteral("late note")));
+                return rs.field(u"roman").toString();
+            }
+        };
+        auto whole = Book::open(path);
+        whole->readAll();
+        const QString expected = run(*whole);
+        auto fresh = Book::open(path);
+        QVERIFY(fresh);
+        QVERIFY(!fresh->isFullyRead());
+        QVERIFY(fresh->rowsRead() < 100);
+        QCOMPARE(run(*fresh), expected);
+        QVERIFY(expected != QStringLiteral("-1") && !expected.isEmpty());
+    }
+
+    // The event loop reads the rest in slices, and the rows come out as one read gives them.
+    void readsOnFromTheEventLoop()
+    {
+        auto book = Book::open(m_dir.filePath(QStringLiteral("large.mdb")));
+        QVERIFY(!book->isFullyRead());
+        int reported = book->rowsRead();
+        book->setRowsReadHandler([&](int first, int last) {
+            QCOMPARE(first, reported); // in order, none twice, none left out
+            reported = last + 1;
+        });
+        QTRY_VERIFY(book->isFullyRead());
+        QCOMPARE(reported, m_large->rowCount());
+        QCOMPARE(book->rowCount(), m_large->rowCount());
+        for (int r = 0; r < book->rowCount(); r += 97) {
+            QCOMPARE(book->body(r), m_large->body(r));
+            QCOMPARE(book->roman(r), m_large->roman(r));
+            QCOMPARE(book->page(r), m_large->page(r));
+        }
+    }
+
+    // The section list grows as the book is read, and is the whole book by the time a key
+    // or a click reaches the control it is shown in.
+    void sectionListFollowsTheBook()
+    {
+        auto book = Book::open(m_dir.filePath(QStringLiteral("large.mdb")));
+        QObject control;
+        SectionListModel list(book.get(), nullptr);
+        list.completeBeforeInput(&control);
+        QCOMPARE(list.rowCount(), book->rowsRead());
+        QVERIFY(list.rowCount() < 2400);
+        QCOMPARE(list.data(list.index(0), Qt::DisplayRole).toString(), QStringLiteral("1"));
+        QEvent key(QEvent::KeyPress);
+        QCoreApplication::sendEvent(&control, &key);
+        QCOMPARE(list.rowCount(), 2400);
+        QCOMPARE(list.data(list.index(2399), Qt::DisplayRole).toString(), QStringLiteral("2400"));
     }
 
     void missingFileIsNotCreated()

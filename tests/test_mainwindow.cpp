@@ -87,7 +87,7 @@ private Q_SLOTS:
         auto w = openMainWindow(state, platform);
         QVERIFY(w);
         QVERIFY(w->windowTitle().startsWith(QStringLiteral("Tessavel - Section: 1  p")));
-        QCOMPARE(w->cmbGoto->count(), 237);
+        QTRY_COMPARE(w->cmbGoto->count(), 237); // read on after the first page
         QCOMPARE(w->cmbGoto->currentText(), QStringLiteral("1"));
         QCOMPARE(state.gSettings.NoteHeight, qint16(700));
         QVERIFY(platform.messages.isEmpty());
@@ -220,6 +220,7 @@ private Q_SLOTS:
         installBook(platform, book);
         AppState state;
         auto w = openMainWindow(state, platform);
+        QTRY_COMPARE(w->cmbGoto->count(), 237); // read on after the first page
         w->cmbGoto->setCurrentIndex(236);
         w->cmbGoto_Click();
         QCOMPARE(w->records().field(u"roman").toString(), QStringLiteral("237"));
