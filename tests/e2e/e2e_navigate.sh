@@ -9,6 +9,15 @@ key ctrl+a
 type_text 19
 key Return
 wait_title '^Tessavel - Section: [0-9]+  pp?\.19'
+# The book fills its pages: page 310 is reached, as the scroll bar and the dialog offer it.
+key F5
+DLG=$(wait_window '^Go to page') || fail "no Go to page dialog"
+xdotool windowfocus --sync "$DLG" || true
+key ctrl+a
+type_text 310
+key Return
+wait_title '^Tessavel - Section: [0-9]+  pp?\.3(1[0-9]|20)' || fail "page 310 not reached: '$(title)'"
+shot navigate-page310
 xdotool windowsize --sync "$WID" 700 500 || true
 sleep 0.5
 shot navigate-resized
