@@ -468,8 +468,9 @@ std::string duration(double s)
     return buf;
 }
 
-const char* const kOperations[] = {"open",       "open.first-page", "find.first-time", "find.rare", "find.chain",
-                                   "query.and7", "query.or7",       "page10",    "headers500"};
+const char* const kOperations[] = {"open",      "open.first-page", "find.first-time",
+                                   "find.rare", "find.chain",      "query.and7",
+                                   "query.or7", "page10",          "headers500"};
 
 void printSummary(const SummaryReporter& reporter)
 {
@@ -647,9 +648,8 @@ int main(int argc, char** argv)
         return 1;
     if (!addSubject("shipped", QStringLiteral(TESSAVEL_BOOK_FILE), false))
         return 1;
-    for (const bench::Shape shape :
-         {bench::Shape::Short, bench::Shape::ShortOneLine, bench::Shape::Long,
-          bench::Shape::ShortTimes4}) {
+    for (const bench::Shape shape : {bench::Shape::Short, bench::Shape::ShortOneLine,
+                                     bench::Shape::Long, bench::Shape::ShortTimes4}) {
         QElapsedTimer t;
         t.start();
         const QString path =

@@ -17,7 +17,9 @@ int main(int argc, char** argv)
     {
         const char* name;
         Shape shape;
-    } shapes[] = {{"31k", Shape::Short}, {"1.2k-long", Shape::Long}, {"124k", Shape::ShortTimes4},
+    } shapes[] = {{"31k", Shape::Short},
+                  {"1.2k-long", Shape::Long},
+                  {"124k", Shape::ShortTimes4},
                   {"31k-oneline", Shape::ShortOneLine}};
     if (args.size() == 3) {
         for (const auto& s : shapes) {

@@ -648,7 +648,8 @@ private Q_SLOTS:
                 rs.findLast(Condition::bodyContains(QStringLiteral("farapart")));
                 return QString::number(rs.currentRow());
             case 2:
-                rs.setRecordSource(RecordSource::where(Condition::bodyContains(QStringLiteral("tenth"))));
+                rs.setRecordSource(
+                    RecordSource::where(Condition::bodyContains(QStringLiteral("tenth"))));
                 rs.refresh();
                 rs.moveLast();
                 return QStringLiteral("%1 %2").arg(rs.recordCount()).arg(rs.currentRow());

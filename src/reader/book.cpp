@@ -158,7 +158,9 @@ bool Book::readRows(Rows& rows, int limit, qint64 deadlineNs, QString* why) cons
         limit = std::numeric_limits<int>::max();
         deadlineNs = 0;
     }
-    sql::Statement st(m_db, m_withoutRowid ? kSelectWithoutRowid : first ? kSelectFirst : kSelectAfter);
+    sql::Statement st(m_db, m_withoutRowid ? kSelectWithoutRowid
+                            : first        ? kSelectFirst
+                                           : kSelectAfter);
     if (!st.ok()) {
         *why = st.error();
         return false;
@@ -264,8 +266,8 @@ bool Book::readFor(int milliseconds) const
     QString why;
     if (!readRows(m_rows, std::numeric_limits<int>::max(), nowNs() + qint64(milliseconds) * 1000000,
                   &why)) {
-        qWarning("The book %s cannot be read beyond row %d: %s", qPrintable(m_path),
-                 m_rows.size(), qPrintable(why));
+        qWarning("The book %s cannot be read beyond row %d: %s", qPrintable(m_path), m_rows.size(),
+                 qPrintable(why));
         m_readFailed = true;
     }
     return !m_rows.complete && !m_readFailed;

@@ -103,7 +103,8 @@ Table readTable(const QString& path)
                 v.bytes = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
             else if (v.type != SQLITE_NULL) {
                 const void* b = sqlite3_column_blob(st, c);
-                v.bytes.assign(static_cast<const char*>(b), std::size_t(sqlite3_column_bytes(st, c)));
+                v.bytes.assign(static_cast<const char*>(b),
+                               std::size_t(sqlite3_column_bytes(st, c)));
             }
             row.push_back(std::move(v));
         }
