@@ -725,6 +725,49 @@ private Q_SLOTS:
         QCOMPARE(list.data(list.index(2399), Qt::DisplayRole).toString(), QStringLiteral("2400"));
     }
 
+    // A page field of any stored type: a whole number in range is a page, anything else is
+    // no page (and never undefined behaviour on the way).
+    void storedPageOfAnyType_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QVariant>("page");
+        QTest::newRow("integer") << "12" << QVariant(qint64(12));
+        QTest::newRow("whole real") << "3.0" << QVariant(qint64(3));
+        QTest::newRow("fraction") << "3.5" << QVariant();
+        QTest::newRow("1e300") << "1e300" << QVariant();
+        QTest::newRow("-1e300") << "-1e300" << QVariant();
+        QTest::newRow("infinity") << "9e999" << QVariant();
+        QTest::newRow("text with blanks") << "' 7 '" << QVariant(qint64(7));
+        QTest::newRow("text not a number") << "'vii'" << QVariant();
+        QTest::newRow("blob") << "x'0102'" << QVariant();
+        QTest::newRow("null") << "NULL" << QVariant();
+        QTest::newRow("largest integer")
+            << "9223372036854775807" << QVariant(Q_INT64_C(9223372036854775807));
+    }
+
+    void storedPageOfAnyType()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QVariant, page);
+        const QString path =
+            m_dir.filePath(QStringLiteral("stored-%1.mdb").arg(QTest::currentDataTag()));
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        // No declared types: every value stays as it was stored.
+        const QString sql = QStringLiteral("CREATE TABLE tblMain (ID, body, note, roman, page); "
+                                           "INSERT INTO tblMain VALUES (1, 'text', NULL, '1', %1)")
+                                .arg(stored);
+        QCOMPARE(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        auto book = Book::open(path);
+        QVERIFY(book);
+        RecordSet rs(book.get());
+        rs.refresh();
+        QCOMPARE(rs.field(u"page"), page);
+        rs.findFirst(Condition::pageEquals(page.isNull() ? 0 : page.toLongLong()));
+        QCOMPARE(rs.noMatch(), page.isNull());
+    }
+
     void missingFileIsNotCreated()
     {
         const QString path = m_dir.filePath(QStringLiteral("absent.mdb"));
