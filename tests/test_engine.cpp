@@ -7,6 +7,7 @@
 #include "reader/sectionlist.h"
 #include "reader/textindex.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -706,6 +707,26 @@ private Q_SLOTS:
             QCOMPARE(book->roman(r), m_large->roman(r));
             QCOMPARE(book->page(r), m_large->page(r));
         }
+    }
+
+    // Another program holding the file locked stops the reading on for a moment, without
+    // waiting inside the event loop and without losing the rest of the book.
+    void readingOnWaitsOutALock()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("large.mdb"));
+        auto book = Book::open(path);
+        const int first = book->rowsRead();
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(book->readFor(4)); // more to read
+        QVERIFY(t.elapsed() < 500);
+        QCOMPARE(book->rowsRead(), first);
+        QCOMPARE(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        QCOMPARE(book->rowCount(), m_large->rowCount());
     }
 
     // The section list grows as the book is read, and is the whole book by the time a key

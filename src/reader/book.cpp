@@ -30,6 +30,7 @@ constexpr int kBusyTimeoutMs = 1500;
 constexpr int kRowsAtOpen = 64;
 // A slice of reading between two turns of the event loop: short enough not to delay input.
 constexpr int kSliceMs = 4;
+constexpr int kBusyRetryMs = 50;
 constexpr qint64 kNoPage = std::numeric_limits<qint64>::min();
 
 // A stored value of any type as a page number; none when it is no whole number in range.
@@ -231,9 +232,13 @@ void Book::setRowsReadHandler(std::function<void(int first, int last)> handler)
 
 bool Book::readUpTo(int row) const
 {
+    // Another program writing the file holds it for a moment: wait (the busy timeout) and try
+    // again a few times before taking the book as far as it could be read.
+    int busyTries = 0;
     while (!m_rows.complete && !m_readFailed && row >= m_rows.size()) {
         QString why;
-        if (!readRows(m_rows, std::max(row + 1 - m_rows.size(), 4096), 0, &why)) {
+        if (!readRows(m_rows, std::max(row + 1 - m_rows.size(), 4096), 0, &why) &&
+            !(isBusy() && ++busyTries < 4)) {
             // What was read stays: the book as far as it can be read, as a refresh keeps it.
             qWarning("The book %s cannot be read beyond row %d: %s", qPrintable(m_path),
                      m_rows.size(), qPrintable(why));
@@ -241,6 +246,12 @@ bool Book::readUpTo(int row) const
         }
     }
     return row < m_rows.size();
+}
+
+bool Book::isBusy() const
+{
+    const int code = sqlite3_extended_errcode(m_db) & 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
 }
 
 int Book::rowCount() const
@@ -263,13 +274,21 @@ bool Book::readFor(int milliseconds) const
 {
     if (m_rows.complete || m_readFailed)
         return false;
+    // Never wait for another program's lock here: this runs between two turns of the event
+    // loop, and a locked file is simply tried again a little later.
+    sqlite3_busy_timeout(m_db, 0);
     QString why;
-    if (!readRows(m_rows, std::numeric_limits<int>::max(), nowNs() + qint64(milliseconds) * 1000000,
-                  &why)) {
+    const bool read = readRows(m_rows, std::numeric_limits<int>::max(),
+                               nowNs() + qint64(milliseconds) * 1000000, &why);
+    const bool busy = !read && isBusy();
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    if (!read && !busy) {
         qWarning("The book %s cannot be read beyond row %d: %s", qPrintable(m_path), m_rows.size(),
                  qPrintable(why));
         m_readFailed = true;
     }
+    if (m_readTimer)
+        m_readTimer->setInterval(busy ? kBusyRetryMs : 0);
     return !m_rows.complete && !m_readFailed;
 }
 

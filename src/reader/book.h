@@ -123,6 +123,7 @@ private:
     bool readRows(Rows& rows, int limit, qint64 deadlineNs, QString* why) const;
     void finish(Rows& rows) const;
     bool readUpTo(int row) const;
+    bool isBusy() const; // the last failure was another connection's lock
     void startBackgroundRead();
     void notifyRead(int first, int last) const;
     qint64 dataVersion() const;
