@@ -140,6 +140,11 @@ bool Book::load(BookOpenError* error)
         rows.pages.reserve(n);
         rows.bodyEnds.reserve(n);
         rows.romanEnds.reserve(n);
+        // The text takes no more than the file: room for all of it at once, so no copy is made
+        // as it grows (pages of the reservation not yet written take no memory).
+        const auto bytes = qsizetype(QFileInfo(m_path).size());
+        rows.bodies.reserve(bytes);
+        rows.index.reserve(std::size_t(bytes) + std::size_t(bytes) / 16, n);
     }
     m_rows = std::move(rows);
     m_readFailed = false;
@@ -177,13 +182,14 @@ bool Book::readRows(Rows& rows, int limit, qint64 deadlineNs, QString* why) cons
         const int row = rows.size();
         rows.rowids.push_back(st.columnInt(0));
         rows.ids.push_back(st.columnInt(1));
-        const QByteArray body = st.columnBytes(2);
+        const QByteArrayView body = st.columnView(2);
         rows.bodies.append(body);
         rows.bodyEnds.push_back(rows.bodies.size());
-        rows.index.appendUtf8(body.constData(), std::size_t(body.size()));
+        rows.index.appendUtf8(body.data(), std::size_t(body.size()));
         if (st.columnType(3) != SQLITE_NULL)
             rows.notes.emplace(row, st.columnText(3));
-        rows.romans.append(st.columnText(4).toUtf8());
+        // Kept as stored and decoded when shown, as the text is.
+        rows.romans.append(st.columnView(4));
         rows.romanEnds.push_back(quint32(rows.romans.size()));
         rows.pages.push_back(pageOf(st, 5).value_or(kNoPage));
         // The clock is looked at now and then only: it costs more than a short row.
@@ -459,6 +465,18 @@ bool Book::writeNote(int row, const QString& note, QString* error)
     return true;
 }
 
+const QByteArray& Book::foldedNeedle(const QString& text)
+{
+    // A chain of finds asks for the same text again and again.
+    if (m_needleFolded.isNull() || text != m_needle) {
+        m_needle = text;
+        m_needleFolded = TextIndex::fold(text);
+        if (m_needleFolded.isNull())
+            m_needleFolded = QByteArray("", 0);
+    }
+    return m_needleFolded;
+}
+
 const TextIndex& Book::bodyIndex()
 {
     readAll();
@@ -477,7 +495,7 @@ bool Book::atomMatches(int row, const Condition& c)
     case Condition::Kind::IdEquals:
         return m_rows.ids[std::size_t(row)] == c.number();
     case Condition::Kind::BodyContains:
-        return bodyIndex().contains(row, TextIndex::fold(c.value()));
+        return bodyIndex().contains(row, foldedNeedle(c.value()));
     case Condition::Kind::NoteContains: {
         const auto it = m_rows.notes.find(row);
         return it != m_rows.notes.end() && containsFolded(it->second, c.value());
@@ -535,7 +553,7 @@ int Book::find(const Condition& c, int from, int to, bool forward,
     from = std::max(from, 0);
     to = std::min(to, rowCount());
     if (c.kind() == Condition::Kind::BodyContains) {
-        const QByteArray needle = TextIndex::fold(c.value());
+        const QByteArray needle = foldedNeedle(c.value());
         return forward ? bodyIndex().findForward(needle, from, to, accept)
                        : bodyIndex().findBackward(needle, from, to, accept);
     }

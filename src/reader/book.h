@@ -129,6 +129,7 @@ private:
     qint64 dataVersion() const;
     std::size_t expectedRows() const;
     bool atomMatches(int row, const Condition& c);
+    const QByteArray& foldedNeedle(const QString& text);
 
     bool stillTheOpenedFile() const;
 
@@ -143,6 +144,8 @@ private:
     std::unique_ptr<QTimer> m_readTimer;
     std::function<void(int, int)> m_onRowsRead;
     qint64 m_dataVersion = 0;
+    QString m_needle;
+    QByteArray m_needleFolded;
 };
 
 } // namespace tessavel

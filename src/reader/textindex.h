@@ -21,6 +21,11 @@ public:
     // Adds one row at the end, from its text in UTF-8: the index grows as the book is read.
     void appendUtf8(const char* text, std::size_t size);
     void clear();
+    void reserve(std::size_t bytes, std::size_t rows)
+    {
+        m_text.reserve(bytes);
+        m_starts.reserve(rows + 1);
+    }
     // Gives back what the buffers hold beyond their contents, once no more rows come.
     void squeeze();
     bool isBuilt() const { return m_built; }
