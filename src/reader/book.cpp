@@ -123,11 +123,10 @@ bool Book::load(BookOpenError* error)
         else if (why.contains(QLatin1String("no such column")))
             why = QStringLiteral("Its table tblMain lacks a field: ") +
                   why.section(QLatin1Char(':'), 1).trimmed() + QLatin1Char('.');
-        else if (code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_CANTOPEN ||
-                 code == SQLITE_IOERR || code == SQLITE_CORRUPT) {
+        else if (why.startsWith(QLatin1String("It cannot be read: ")) || code == SQLITE_BUSY ||
+                 code == SQLITE_LOCKED || code == SQLITE_CANTOPEN || code == SQLITE_IOERR ||
+                 code == SQLITE_CORRUPT)
             kind = BookOpenError::Kind::Unreadable;
-            why = QStringLiteral("It cannot be read: ") + why;
-        }
         if (error)
             *error = {kind, why};
         return false;
@@ -200,12 +199,13 @@ bool Book::readRows(Rows& rows, int limit, qint64 deadlineNs, QString* why) cons
     }
     if (rc == SQLITE_DONE)
         finish(rows);
-    else if (rc != SQLITE_ROW) {
-        *why = st.error();
-        return false;
-    }
+    // The rows read before a failure are kept, and told like any others.
     if (&rows == &m_rows && rows.size() > from)
         notifyRead(from, rows.size() - 1);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        *why = QStringLiteral("It cannot be read: ") + st.error();
+        return false;
+    }
     return true;
 }
 
