@@ -729,6 +729,25 @@ private Q_SLOTS:
         QCOMPARE(book->rowCount(), m_large->rowCount());
     }
 
+    // A body of ASCII is held as its folded copy and its capitals, any other as stored:
+    // either way it comes back byte for byte.
+    void bodiesComeBackAsStored()
+    {
+        Sections sections = engineBook();
+        sections.push_back(section("11", 9, "MiXeD CaSe ZZ aa @[`{ with a \t tab"));
+        sections.push_back(section("12", 9, QString()));
+        sections.push_back(section("13", 9, QStringLiteral("A\u00C9B\u0130C\u212AD")));
+        const QString path = m_dir.filePath(QStringLiteral("bodies.mdb"));
+        writeBook(path, sections);
+        auto book = Book::open(path);
+        QCOMPARE(book->rowCount(), int(sections.size()));
+        for (int r = 0; r < book->rowCount(); ++r)
+            QCOMPARE(book->body(r), sections[std::size_t(r)].body);
+        const Sections large = largeBook();
+        for (int r = 0; r < m_large->rowCount(); r += 7)
+            QCOMPARE(m_large->body(r), large[std::size_t(r)].body);
+    }
+
     // The section list grows as the book is read, and is the whole book by the time a key
     // or a click reaches the control it is shown in.
     void sectionListFollowsTheBook()

@@ -63,6 +63,27 @@ bool containsFolded(const QString& haystack, const QString& needle)
     return haystack.toCaseFolded().contains(needle.toCaseFolded());
 }
 
+bool isAscii(QByteArrayView text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// Marks the capitals of an ASCII text whose folded copy begins at `at` in the index.
+void markCapitals(std::vector<quint8>& bits, std::size_t at, QByteArrayView text)
+{
+    const std::size_t end = at + std::size_t(text.size());
+    if (bits.size() < end / 8 + 1)
+        bits.resize(end / 8 + 1, 0);
+    for (std::size_t i = 0; i < std::size_t(text.size()); ++i) {
+        const char c = text[qsizetype(i)];
+        if (c >= 'A' && c <= 'Z')
+            bits[(at + i) >> 3] |= quint8(1u << ((at + i) & 7));
+    }
+}
+
 qint64 nowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -143,6 +164,7 @@ bool Book::load(BookOpenError* error)
         // as it grows (pages of the reservation not yet written take no memory).
         const auto bytes = qsizetype(QFileInfo(m_path).size());
         rows.bodies.reserve(bytes);
+        rows.capitals.reserve(std::size_t(bytes) / 8 + 1);
         rows.index.reserve(std::size_t(bytes) + std::size_t(bytes) / 16, n);
     }
     m_rows = std::move(rows);
@@ -182,9 +204,13 @@ bool Book::readRows(Rows& rows, int limit, qint64 deadlineNs, QString* why) cons
         rows.rowids.push_back(st.columnInt(0));
         rows.ids.push_back(st.columnInt(1));
         const QByteArrayView body = st.columnView(2);
-        rows.bodies.append(body);
-        rows.bodyEnds.push_back(rows.bodies.size());
+        const std::size_t at = rows.index.bytes();
         rows.index.appendUtf8(body.data(), std::size_t(body.size()));
+        if (isAscii(body))
+            markCapitals(rows.capitals, at, body);
+        else
+            rows.bodies.append(body);
+        rows.bodyEnds.push_back(rows.bodies.size());
         if (st.columnType(3) != SQLITE_NULL)
             rows.notes.emplace(row, st.columnText(3));
         // Kept as stored and decoded when shown, as the text is.
@@ -216,6 +242,7 @@ void Book::finish(Rows& rows) const
     rows.rowids.shrink_to_fit();
     rows.pages.shrink_to_fit();
     rows.bodies.squeeze();
+    rows.capitals.shrink_to_fit();
     rows.bodyEnds.shrink_to_fit();
     rows.romans.squeeze();
     rows.romanEnds.shrink_to_fit();
@@ -357,7 +384,18 @@ QByteArray Book::bodyUtf8(int row) const
 {
     hasRow(row);
     const qsizetype from = row > 0 ? m_rows.bodyEnds[std::size_t(row) - 1] : 0;
-    return m_rows.bodies.mid(from, m_rows.bodyEnds[std::size_t(row)] - from);
+    if (m_rows.bodyEnds[std::size_t(row)] > from)
+        return m_rows.bodies.mid(from, m_rows.bodyEnds[std::size_t(row)] - from);
+    const std::string_view folded = m_rows.index.rowText(row);
+    QByteArray out(folded.data(), qsizetype(folded.size()));
+    const std::size_t at = m_rows.index.rowStart(row);
+    char* d = out.data();
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        const std::size_t bit = at + i;
+        if (m_rows.capitals[bit >> 3] & (1u << (bit & 7)))
+            d[i] = char(d[i] - ('a' - 'A'));
+    }
+    return out;
 }
 
 QString Book::note(int row) const

@@ -106,8 +106,12 @@ private:
         std::vector<qint64> ids;
         std::vector<qint64> rowids;
         std::vector<qint64> pages; // kNoPage where the row has none
-        QByteArray bodies;         // every body in UTF-8, one after the other
-        std::vector<qsizetype> bodyEnds;
+        // A body of ASCII only is its folded copy in the index with the capitals marked here,
+        // one bit per byte of the index: the text is held once. Any other body is kept as
+        // stored in `bodies`, one after the other.
+        std::vector<quint8> capitals;
+        QByteArray bodies;
+        std::vector<qsizetype> bodyEnds; // end in `bodies`; an empty span is an ASCII body
         QByteArray romans;
         std::vector<quint32> romanEnds;
         std::unordered_map<int, QString> notes; // only the rows whose note is not NULL

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessavel {
@@ -48,6 +49,14 @@ public:
     void keepMatching(const QByteArray& needle, std::vector<char>& flags) const;
 
     std::size_t bytes() const { return m_text.size(); }
+    // Where a row's folded text begins in the buffer, and that text without its separator.
+    std::size_t rowStart(int row) const { return m_starts[std::size_t(row)]; }
+    std::string_view rowText(int row) const
+    {
+        return std::string_view(m_text).substr(m_starts[std::size_t(row)],
+                                               m_starts[std::size_t(row) + 1] -
+                                                   m_starts[std::size_t(row)] - 1);
+    }
 
 private:
     int rowOf(std::size_t offset) const;
