@@ -241,7 +241,6 @@ void Book::finish(Rows& rows) const
     rows.ids.shrink_to_fit();
     rows.rowids.shrink_to_fit();
     rows.pages.shrink_to_fit();
-    rows.bodies.squeeze();
     rows.capitals.shrink_to_fit();
     rows.bodyEnds.shrink_to_fit();
     rows.romans.squeeze();
@@ -285,17 +284,6 @@ bool Book::isBusy() const
 {
     const int code = sqlite3_extended_errcode(m_db) & 0xff;
     return code == SQLITE_BUSY || code == SQLITE_LOCKED;
-}
-
-int Book::rowCount() const
-{
-    readAll();
-    return m_rows.size();
-}
-
-bool Book::hasRow(int row) const
-{
-    return row >= 0 && (row < m_rows.size() || readUpTo(row));
 }
 
 void Book::readAll() const
@@ -517,7 +505,8 @@ const QByteArray& Book::foldedNeedle(const QString& text)
 
 const TextIndex& Book::bodyIndex()
 {
-    readAll();
+    if (!m_rows.complete)
+        readAll();
     return m_rows.index;
 }
 

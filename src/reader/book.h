@@ -57,9 +57,14 @@ public:
 
     const QString& path() const { return m_path; }
     // The number of rows; reads the rest of the book first.
-    int rowCount() const;
+    int rowCount() const
+    {
+        if (!m_rows.complete)
+            readAll();
+        return m_rows.size();
+    }
     // Whether the row exists, reading only as far as it.
-    bool hasRow(int row) const;
+    bool hasRow(int row) const { return row >= 0 && (row < m_rows.size() || readUpTo(row)); }
     // Rows read so far, and whether that is all of them.
     int rowsRead() const { return m_rows.size(); }
     bool isFullyRead() const { return m_rows.complete; }

@@ -189,7 +189,8 @@ void TextIndex::clear()
 
 void TextIndex::squeeze()
 {
-    m_text.shrink_to_fit();
+    // Not the text: a copy of it would cost more than the room it gives back, room that was
+    // reserved but never written and so takes no memory.
     m_starts.shrink_to_fit();
     m_built = true;
 }

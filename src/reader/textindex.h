@@ -27,7 +27,7 @@ public:
         m_text.reserve(bytes);
         m_starts.reserve(rows + 1);
     }
-    // Gives back what the buffers hold beyond their contents, once no more rows come.
+    // Once no more rows come: gives back the room of the row table.
     void squeeze();
     bool isBuilt() const { return m_built; }
     int rowCount() const { return int(m_starts.size()) - 1; }
