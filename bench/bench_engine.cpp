@@ -179,14 +179,31 @@ void useTable(RecordSet& rs)
 
 // --- the operations ------------------------------------------------------------------------
 
+// The whole book read, as the program has it once the reading after the first page is done.
 void openBook(benchmark::State& state, Subject* s)
 {
     for (auto _ : state) {
         auto book = Book::open(s->path);
         auto rs = std::make_unique<RecordSet>(book.get());
         rs->refresh();
+        book->readAll();
         benchmark::DoNotOptimize(rs->current());
         // Closing is not part of opening (and the program closes once, at its end).
+        state.PauseTiming();
+        rs.reset();
+        book.reset();
+        state.ResumeTiming();
+    }
+}
+
+// What stands before the first page: from the file to the first record current.
+void openFirstPage(benchmark::State& state, Subject* s)
+{
+    for (auto _ : state) {
+        auto book = Book::open(s->path);
+        auto rs = std::make_unique<RecordSet>(book.get());
+        rs->refresh();
+        benchmark::DoNotOptimize(rs->current());
         state.PauseTiming();
         rs.reset();
         book.reset();
@@ -213,7 +230,8 @@ void openBase(benchmark::State& state, Subject* s)
     }
 }
 
-// The first find after the book is opened: includes building the folded copy.
+// The first find of a session, on a book opened and read to the end (as the event loop does
+// after the first page): the folded copy grows with the reading, so nothing is left to build.
 void findFirstTime(benchmark::State& state, Subject* s)
 {
     const Condition c = Condition::bodyContains(s->rare);
@@ -222,6 +240,7 @@ void findFirstTime(benchmark::State& state, Subject* s)
         auto book = Book::open(s->path);
         auto rs = std::make_unique<RecordSet>(book.get());
         rs->refresh();
+        book->readAll();
         state.ResumeTiming();
         rs->findNext(c);
         benchmark::DoNotOptimize(rs->position());
@@ -449,8 +468,9 @@ std::string duration(double s)
     return buf;
 }
 
-const char* const kOperations[] = {"open",       "find.first-time", "find.rare", "find.chain",
-                                   "query.and7", "query.or7",       "page10",    "headers500"};
+const char* const kOperations[] = {"open",      "open.first-page", "find.first-time",
+                                   "find.rare", "find.chain",      "query.and7",
+                                   "query.or7", "page10",          "headers500"};
 
 void printSummary(const SummaryReporter& reporter)
 {
@@ -577,6 +597,7 @@ void registerAll()
     } ops[] = {
         {"open", openBook},
         {"open.base", openBase},
+        {"open.first-page", openFirstPage},
         {"find.first-time", findFirstTime},
         {"find.first-time.base", findFirstTimeBase},
         {"find.rare", findRare},
@@ -627,8 +648,8 @@ int main(int argc, char** argv)
         return 1;
     if (!addSubject("shipped", QStringLiteral(TESSAVEL_BOOK_FILE), false))
         return 1;
-    for (const bench::Shape shape :
-         {bench::Shape::Short, bench::Shape::Long, bench::Shape::ShortTimes4}) {
+    for (const bench::Shape shape : {bench::Shape::Short, bench::Shape::ShortOneLine,
+                                     bench::Shape::Long, bench::Shape::ShortTimes4}) {
         QElapsedTimer t;
         t.start();
         const QString path =

@@ -100,7 +100,8 @@ constexpr int kLineWidth = 76;
 
 // One section of about `target` characters: sentences of 4 to 16 words, capitalised, with
 // the occasional comma or dash, lines broken with CR LF as the printed text was.
-QString makeBody(Random& rng, const Weights& w, int target, const char* rare)
+// wrap: break lines at kLineWidth with CR LF; without it a section is one line.
+QString makeBody(Random& rng, const Weights& w, int target, const char* rare, bool wrap)
 {
     QString text;
     text.reserve(target + 32);
@@ -118,7 +119,7 @@ QString makeBody(Random& rng, const Weights& w, int target, const char* rare)
         if (!text.isEmpty() && text.size() + separator.size() + word.size() + 1 > target &&
             text.size() >= kMinLength - 1 && !(rare && wordIndex <= 1))
             break;
-        if (separator == QLatin1String(" ") &&
+        if (wrap && separator == QLatin1String(" ") &&
             text.size() - lineStart + 1 + word.size() > kLineWidth) {
             text += QLatin1String("\r\n");
             lineStart = int(text.size());
@@ -145,7 +146,7 @@ QString makeBody(Random& rng, const Weights& w, int target, const char* rare)
 
 } // namespace
 
-std::vector<bookimport::SourceSection> shortSections(int count, std::uint64_t seed)
+std::vector<bookimport::SourceSection> shortSections(int count, std::uint64_t seed, bool wrap)
 {
     static const Weights weights;
     Random rng(seed);
@@ -165,7 +166,7 @@ std::vector<bookimport::SourceSection> shortSections(int count, std::uint64_t se
         bookimport::SourceSection s;
         s.roman = QString::number(i + 1);
         s.page = 1 + qint64(i) * 320 / count;
-        s.body = makeBody(rng, weights, target, rare);
+        s.body = makeBody(rng, weights, target, rare, wrap);
         s.line = i + 1;
         out.push_back(std::move(s));
     }
@@ -204,6 +205,8 @@ std::vector<bookimport::SourceSection> shapeSections(Shape shape)
         return joinSections(shortSections(kShortSections), kLongSections);
     case Shape::ShortTimes4:
         return shortSections(4 * kShortSections);
+    case Shape::ShortOneLine:
+        return shortSections(kShortSections, 1, false);
     }
     return {};
 }
@@ -217,6 +220,8 @@ const char* shapeName(Shape shape)
         return "1.2k-long";
     case Shape::ShortTimes4:
         return "124k";
+    case Shape::ShortOneLine:
+        return "31k-oneline";
     }
     return "?";
 }

@@ -34,16 +34,19 @@ inline constexpr const char* kQueryWords[7] = {"light",  "beauty", "love", "soul
 
 enum class Shape
 {
-    Short,      // about 31,000 sections of 10 to 600 characters, about 4 MB
-    Long,       // the text of Short in about 1,200 sections
-    ShortTimes4 // about 124,000 sections of 10 to 600 characters
+    Short,       // about 31,000 sections of 10 to 600 characters, about 4 MB
+    Long,        // the text of Short in about 1,200 sections
+    ShortTimes4, // about 124,000 sections of 10 to 600 characters
+    ShortOneLine // the sections of Short without line breaks: one line per section
 };
 
 inline constexpr int kShortSections = 31000;
 inline constexpr int kLongSections = 1200;
 
 // Sections of short prose, sections 10 to 600 characters long, pages 1 to 320 spread evenly.
-std::vector<bookimport::SourceSection> shortSections(int count, std::uint64_t seed = 1);
+// wrap: lines broken at 76 characters, as in the hard-wrapped text of older sources.
+std::vector<bookimport::SourceSection> shortSections(int count, std::uint64_t seed = 1,
+                                                     bool wrap = true);
 
 // The same text in `count` pieces: consecutive sections joined as paragraphs.
 std::vector<bookimport::SourceSection>

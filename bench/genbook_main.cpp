@@ -17,7 +17,10 @@ int main(int argc, char** argv)
     {
         const char* name;
         Shape shape;
-    } shapes[] = {{"31k", Shape::Short}, {"1.2k-long", Shape::Long}, {"124k", Shape::ShortTimes4}};
+    } shapes[] = {{"31k", Shape::Short},
+                  {"1.2k-long", Shape::Long},
+                  {"124k", Shape::ShortTimes4},
+                  {"31k-oneline", Shape::ShortOneLine}};
     if (args.size() == 3) {
         for (const auto& s : shapes) {
             if (args[1] != QLatin1String(s.name))
@@ -30,6 +33,6 @@ int main(int argc, char** argv)
             return 0;
         }
     }
-    std::fprintf(stderr, "usage: tessavel-genbook 31k|1.2k-long|124k OUT.mdb\n");
+    std::fprintf(stderr, "usage: tessavel-genbook 31k|1.2k-long|124k|31k-oneline OUT.mdb\n");
     return 2;
 }

@@ -8,6 +8,8 @@
 #
 # BUILD_DIR defaults to build, RUNS to 20, BOOK to the build's shipped vornik.mdb (a book made
 # with tessavel-genbook works too). Needs xvfb-run, xdotool and a build with the benchmarks.
+# The program reads a large book on after its first page is shown, so PSS is read a second time
+# SETTLE seconds later (default 1.5): the memory of the book once it is read to the end.
 set -euo pipefail
 
 BUILD=$(readlink -f "${1:-build}")
@@ -36,7 +38,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# run_once NAME TITLE_PATTERN COMMAND...: prints "<milliseconds> <PSS kB> <width> <height>".
+# run_once NAME TITLE_PATTERN COMMAND...: prints
+# "<microseconds> <PSS kB> <width> <height> <PSS kB after SETTLE seconds>".
 run_once() {
     local name=$1 pattern=$2
     shift 2
@@ -69,11 +72,14 @@ run_once() {
     local width height
     width=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
     height=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
+    sleep "${SETTLE:-1.5}"
+    local settled
+    settled=$(awk '/^Pss:/ {print $2}' "/proc/$PID/smaps_rollup")
     kill "$PID"
     wait "$PID" 2>/dev/null || true
     PID=
     rm -rf "$dir"
-    echo "$(((t1 - t0) / 1000)) $pss $width $height"
+    echo "$(((t1 - t0) / 1000)) $pss $width $height $settled"
 }
 
 # Medians and ranges of one column of a file of results.
@@ -85,7 +91,7 @@ stats() { # FILE COLUMN -> "median min max"
 
 # A warm-up run of each (disk cache, font cache) that also gives the main window's size, so
 # the floor shows the same area of text.
-read -r _ _ W H < <(run_once warmup '^Tessavel - Section:' "$APP")
+read -r _ _ W H _ < <(run_once warmup '^Tessavel - Section:' "$APP")
 run_once warmup '^Floor - ' "$FLOOR" "$W" "$H" >/dev/null
 
 : >"$WORK/app.txt"
@@ -101,12 +107,17 @@ read -r at amin amax < <(stats "$WORK/app.txt" 1)
 read -r ft fmin fmax < <(stats "$WORK/floor.txt" 1)
 read -r ap apmin apmax < <(stats "$WORK/app.txt" 2)
 read -r fp fpmin fpmax < <(stats "$WORK/floor.txt" 2)
+read -r as asmin asmax < <(stats "$WORK/app.txt" 5)
+read -r fs fsmin fsmax < <(stats "$WORK/floor.txt" 5)
 echo "Start-up to the first page on screen, $RUNS runs each, interleaved; book $(basename "$BOOK")" \
      "($(stat -c %s "$BOOK") bytes); window ${W}x${H}"
 awk -v at="$at" -v amin="$amin" -v amax="$amax" -v ft="$ft" -v fmin="$fmin" -v fmax="$fmax" \
-    -v ap="$ap" -v apmin="$apmin" -v apmax="$apmax" -v fp="$fp" -v fpmin="$fpmin" -v fpmax="$fpmax" 'BEGIN {
+    -v ap="$ap" -v apmin="$apmin" -v apmax="$apmax" -v fp="$fp" -v fpmin="$fpmin" -v fpmax="$fpmax" \
+    -v as="$as" -v asmin="$asmin" -v asmax="$asmax" -v fs="$fs" -v fsmin="$fsmin" -v fsmax="$fsmax" \
+    -v settle="${SETTLE:-1.5}" 'BEGIN {
     printf "%-10s %12s %22s %12s %22s\n", "program", "time median", "[min - max]", "PSS median", "[min - max]"
     printf "%-10s %9.1f ms %22s %9d kB %22s\n", "tessavel", at/1000, sprintf("[%.1f - %.1f ms]", amin/1000, amax/1000), ap, sprintf("[%d - %d kB]", apmin, apmax)
     printf "%-10s %9.1f ms %22s %9d kB %22s\n", "floor", ft/1000, sprintf("[%.1f - %.1f ms]", fmin/1000, fmax/1000), fp, sprintf("[%d - %d kB]", fpmin, fpmax)
     printf "ratio      time x%.2f, PSS x%.2f (targets: at most x1.50 each)\n", at/ft, ap/fp
+    printf "%s s later: tessavel %d kB [%d - %d kB], floor %d kB [%d - %d kB], PSS x%.2f\n", settle, as, asmin, asmax, fs, fsmin, fsmax, as/fs
 }'

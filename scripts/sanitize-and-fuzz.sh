@@ -16,7 +16,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/fuzz/lsan.supp:print_suppressions=0
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -LE package
 
-for target in import settings pagenumber query; do
+for target in import settings pagenumber query storedvalues; do
     corpus=$(mktemp -d)
     work=$(mktemp -d)
     cp tests/fuzz/corpus/$target/* "$corpus"/

@@ -4,8 +4,10 @@
 #include "fixtures.h"
 #include "reader/book.h"
 #include "reader/recordset.h"
+#include "reader/sectionlist.h"
 #include "reader/textindex.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -609,6 +611,201 @@ private Q_SLOTS:
         QCOMPARE(book->record(0).body(), QStringLiteral("first"));
         QCOMPARE(book->record(1).note, QStringLiteral("n"));
         QCOMPARE(book->record(2).id, Q_INT64_C(4000000000));
+    }
+
+    // Opening reads only the first rows; whatever is asked first of a book not yet read to
+    // the end answers for the whole book, as on one that is.
+    void answersBeforeTheBookIsRead_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::newRow("find next of a word near the end") << 0;
+        QTest::newRow("find last") << 1;
+        QTest::newRow("query") << 2;
+        QTest::newRow("move last") << 3;
+        QTest::newRow("record count") << 4;
+        QTest::newRow("find first of a late page") << 5;
+        QTest::newRow("moving next past the first rows") << 6;
+        QTest::newRow("note search") << 7;
+    }
+
+    void answersBeforeTheBookIsRead()
+    {
+        QFETCH(int, operation);
+        const QString path = m_dir.filePath(QStringLiteral("lazy.mdb"));
+        if (!QFile::exists(path)) {
+            writeBook(path, largeBook());
+            auto withNote = Book::open(path);
+            QVERIFY(withNote->writeNote(2300, QStringLiteral("a late Note")));
+        }
+        auto run = [operation](Book& book) {
+            RecordSet rs(&book);
+            switch (operation) {
+            case 0:
+                rs.refresh();
+                rs.findNext(Condition::bodyContains(QStringLiteral("LASTONLY")));
+                return QString::number(rs.currentRow());
+            case 1:
+                rs.refresh();
+                rs.findLast(Condition::bodyContains(QStringLiteral("farapart")));
+                return QString::number(rs.currentRow());
+            case 2:
+                rs.setRecordSource(
+                    RecordSource::where(Condition::bodyContains(QStringLiteral("tenth"))));
+                rs.refresh();
+                rs.moveLast();
+                return QStringLiteral("%1 %2").arg(rs.recordCount()).arg(rs.currentRow());
+            case 3:
+                rs.refresh();
+                rs.moveLast();
+                return rs.field(u"roman").toString();
+            case 4:
+                rs.refresh();
+                return QString::number(rs.recordCount());
+            case 5:
+                rs.refresh();
+                rs.findFirst(Condition::pageEquals(230));
+                return rs.field(u"roman").toString();
+            case 6: {
+                rs.refresh();
+                int steps = 0;
+                for (; !rs.eof(); rs.moveNext())
+                    ++steps;
+                return QString::number(steps);
+            }
+            default:
+                rs.refresh();
+                rs.findNext(Condition::noteContains(QStringLiteral("late note")));
+                return rs.field(u"roman").toString();
+            }
+        };
+        auto whole = Book::open(path);
+        whole->readAll();
+        const QString expected = run(*whole);
+        auto fresh = Book::open(path);
+        QVERIFY(fresh);
+        QVERIFY(!fresh->isFullyRead());
+        QVERIFY(fresh->rowsRead() < 100);
+        QCOMPARE(run(*fresh), expected);
+        QVERIFY(expected != QStringLiteral("-1") && !expected.isEmpty());
+    }
+
+    // The event loop reads the rest in slices, and the rows come out as one read gives them.
+    void readsOnFromTheEventLoop()
+    {
+        auto book = Book::open(m_dir.filePath(QStringLiteral("large.mdb")));
+        QVERIFY(!book->isFullyRead());
+        int reported = book->rowsRead();
+        book->setRowsReadHandler([&](int first, int last) {
+            QCOMPARE(first, reported); // in order, none twice, none left out
+            reported = last + 1;
+        });
+        QTRY_VERIFY(book->isFullyRead());
+        QCOMPARE(reported, m_large->rowCount());
+        QCOMPARE(book->rowCount(), m_large->rowCount());
+        for (int r = 0; r < book->rowCount(); r += 97) {
+            QCOMPARE(book->body(r), m_large->body(r));
+            QCOMPARE(book->roman(r), m_large->roman(r));
+            QCOMPARE(book->page(r), m_large->page(r));
+        }
+    }
+
+    // Another program holding the file locked stops the reading on for a moment, without
+    // waiting inside the event loop and without losing the rest of the book.
+    void readingOnWaitsOutALock()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("large.mdb"));
+        auto book = Book::open(path);
+        const int first = book->rowsRead();
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(book->readFor(4)); // more to read
+        QVERIFY(t.elapsed() < 500);
+        QCOMPARE(book->rowsRead(), first);
+        QCOMPARE(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        QCOMPARE(book->rowCount(), m_large->rowCount());
+    }
+
+    // A body of ASCII is held as its folded copy and its capitals, any other as stored:
+    // either way it comes back byte for byte.
+    void bodiesComeBackAsStored()
+    {
+        Sections sections = engineBook();
+        sections.push_back(section("11", 9, "MiXeD CaSe ZZ aa @[`{ with a \t tab"));
+        sections.push_back(section("12", 9, QString()));
+        sections.push_back(section("13", 9, QStringLiteral("A\u00C9B\u0130C\u212AD")));
+        const QString path = m_dir.filePath(QStringLiteral("bodies.mdb"));
+        writeBook(path, sections);
+        auto book = Book::open(path);
+        QCOMPARE(book->rowCount(), int(sections.size()));
+        for (int r = 0; r < book->rowCount(); ++r)
+            QCOMPARE(book->body(r), sections[std::size_t(r)].body);
+        const Sections large = largeBook();
+        for (int r = 0; r < m_large->rowCount(); r += 7)
+            QCOMPARE(m_large->body(r), large[std::size_t(r)].body);
+    }
+
+    // The section list grows as the book is read, and is the whole book by the time a key
+    // or a click reaches the control it is shown in.
+    void sectionListFollowsTheBook()
+    {
+        auto book = Book::open(m_dir.filePath(QStringLiteral("large.mdb")));
+        QObject control;
+        SectionListModel list(book.get(), nullptr);
+        list.completeBeforeInput(&control);
+        QCOMPARE(list.rowCount(), book->rowsRead());
+        QVERIFY(list.rowCount() < 2400);
+        QCOMPARE(list.data(list.index(0), Qt::DisplayRole).toString(), QStringLiteral("1"));
+        QEvent key(QEvent::KeyPress);
+        QCoreApplication::sendEvent(&control, &key);
+        QCOMPARE(list.rowCount(), 2400);
+        QCOMPARE(list.data(list.index(2399), Qt::DisplayRole).toString(), QStringLiteral("2400"));
+    }
+
+    // A page field of any stored type: a whole number in range is a page, anything else is
+    // no page (and never undefined behaviour on the way).
+    void storedPageOfAnyType_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QVariant>("page");
+        QTest::newRow("integer") << "12" << QVariant(qint64(12));
+        QTest::newRow("whole real") << "3.0" << QVariant(qint64(3));
+        QTest::newRow("fraction") << "3.5" << QVariant();
+        QTest::newRow("1e300") << "1e300" << QVariant();
+        QTest::newRow("-1e300") << "-1e300" << QVariant();
+        QTest::newRow("infinity") << "9e999" << QVariant();
+        QTest::newRow("text with blanks") << "' 7 '" << QVariant(qint64(7));
+        QTest::newRow("text not a number") << "'vii'" << QVariant();
+        QTest::newRow("blob") << "x'0102'" << QVariant();
+        QTest::newRow("null") << "NULL" << QVariant();
+        QTest::newRow("largest integer")
+            << "9223372036854775807" << QVariant(Q_INT64_C(9223372036854775807));
+    }
+
+    void storedPageOfAnyType()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QVariant, page);
+        const QString path =
+            m_dir.filePath(QStringLiteral("stored-%1.mdb").arg(QTest::currentDataTag()));
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        // No declared types: every value stays as it was stored.
+        const QString sql = QStringLiteral("CREATE TABLE tblMain (ID, body, note, roman, page); "
+                                           "INSERT INTO tblMain VALUES (1, 'text', NULL, '1', %1)")
+                                .arg(stored);
+        QCOMPARE(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        auto book = Book::open(path);
+        QVERIFY(book);
+        RecordSet rs(book.get());
+        rs.refresh();
+        QCOMPARE(rs.field(u"page"), page);
+        rs.findFirst(Condition::pageEquals(page.isNull() ? 0 : page.toLongLong()));
+        QCOMPARE(rs.noMatch(), page.isNull());
     }
 
     void missingFileIsNotCreated()

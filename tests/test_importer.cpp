@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -441,6 +442,13 @@ void TestImporter::shippedSourceParses()
     QVERIFY(!pages.contains(17));
     QVERIFY(!pages.contains(18));
     QVERIFY(pages.contains(19));
+    // The book fills all its pages: the last section begins on the last one.
+    QCOMPARE(*sections.back().page, qint64(320));
+    // A paragraph per line, so the page reflows with the window: a line break only ever
+    // follows the end of a sentence, never the middle of one.
+    static const QRegularExpression midSentenceBreak(QStringLiteral("[^.!?:\u201d\u2019\"')]\r\n"));
+    for (const SourceSection& s : sections)
+        QVERIFY2(!s.body.contains(midSentenceBreak), qPrintable(s.roman));
     // Finds and queries in the other tests rely on these two words.
     QCOMPARE(onceWord, 1);
     QCOMPARE(threeSectionWord, 3);

@@ -87,7 +87,7 @@ private Q_SLOTS:
         auto w = openMainWindow(state, platform);
         QVERIFY(w);
         QVERIFY(w->windowTitle().startsWith(QStringLiteral("Tessavel - Section: 1  p")));
-        QCOMPARE(w->cmbGoto->count(), 237);
+        QTRY_COMPARE(w->cmbGoto->count(), 237); // read on after the first page
         QCOMPARE(w->cmbGoto->currentText(), QStringLiteral("1"));
         QCOMPARE(state.gSettings.NoteHeight, qint16(700));
         QVERIFY(platform.messages.isEmpty());
@@ -211,6 +211,26 @@ private Q_SLOTS:
         QCOMPARE(platform.beeps, 1);
     }
 
+    // A book far larger than the shipped one: End in the list reaches its last section even
+    // before the book has been read to the end.
+    void sectionListOfALargeBook()
+    {
+        FakePlatform platform;
+        Sections book;
+        for (int i = 1; i <= 3000; ++i)
+            book.push_back(section(QStringLiteral("S%1").arg(i), 1 + i / 10, QStringLiteral("Text %1.").arg(i)));
+        installBook(platform, book);
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        QCOMPARE(w->cmbGoto->itemText(0), QStringLiteral("S1"));
+        w->cmbGoto->setFocus();
+        QTest::keyClick(w->cmbGoto, Qt::Key_End);
+        QCOMPARE(w->cmbGoto->count(), 3000);
+        QCOMPARE(w->cmbGoto->currentText(), QStringLiteral("S3000"));
+        QCOMPARE(w->records().field(u"roman").toString(), QStringLiteral("S3000"));
+        QVERIFY(w->txtMain->text().startsWith(QStringLiteral("Text 3000.")));
+    }
+
     void sectionList()
     {
         FakePlatform platform;
@@ -220,6 +240,7 @@ private Q_SLOTS:
         installBook(platform, book);
         AppState state;
         auto w = openMainWindow(state, platform);
+        QTRY_COMPARE(w->cmbGoto->count(), 237); // read on after the first page
         w->cmbGoto->setCurrentIndex(236);
         w->cmbGoto_Click();
         QCOMPARE(w->records().field(u"roman").toString(), QStringLiteral("237"));

@@ -10,11 +10,15 @@ script again and commit both files.
 
 What the text is made to contain, so that reading, finding and queries have something to
 work on:
-  - sections "1" to "237" in order, beginning on printed pages 1 to 305; about 1,400
-    characters make a page. No section begins on pages 17 and 18, one begins on page 19,
-    and none on the pages after the last section's (up to 320). Some pages have several.
-  - sections from one line of about 40 characters to several of 5,000-9,000 characters,
-    many with blank lines between paragraphs; sections 5 and 163 begin with two blanks.
+  - sections "1" to "237" in order, beginning on printed pages 1 to 320 (the last section
+    begins on page 320, so the book fills all of its pages); about 1,400 characters make a
+    page. No section begins on pages 17 and 18, one begins on page 19. Some pages have
+    several.
+  - each paragraph is one line, so that the text reflows with the window: a section of one
+    paragraph is one line, and the paragraphs of a longer section are separated by one line
+    break, as in the printed book.
+  - sections from one line of about 40 characters to several of 5,000-9,000 characters;
+    sections 5 and 163 begin with two blanks.
   - apostrophes, straight and curly quotation marks, em dashes, and the accented letters
     É é à ü ñ ç Ö (in the names of people and places of the stories).
   - the themes unity, love, justice, prayer, grace, mercy, patience, service, detachment,
@@ -27,14 +31,13 @@ work on:
 import os
 import random
 import sys
-import textwrap
 
 SEED = 7321
 SECTION_COUNT = 237
 CHARS_PER_PAGE = 1400
 LAST_PAGE = 320
 # The page on which the last section should begin; the lengths are fitted to it.
-LAST_SECTION_PAGE = 300
+LAST_SECTION_PAGE = 320
 
 ONCE_WORD = "zephyrine"
 THREE_SECTION_WORD = "lanternlight"
@@ -325,7 +328,7 @@ class Writer:
 
 
 def build_text(writer, number, target, kind, placed):
-    """The text of one section as lines, and its length in characters."""
+    """The text of one section as paragraphs, one line each, and its length in characters."""
     rng = writer.rng
     if kind == "line":
         paragraphs = [[writer.short_lines.pop()]]
@@ -353,13 +356,7 @@ def build_text(writer, number, target, kind, placed):
         if current:
             paragraphs.append(current)
 
-    width = rng.randint(72, 94)
-    wrapper = textwrap.TextWrapper(width=width, break_long_words=False, break_on_hyphens=False)
-    lines = []
-    for i, paragraph in enumerate(paragraphs):
-        if i:
-            lines.append("")
-        lines.extend(wrapper.wrap(" ".join(paragraph)))
+    lines = [" ".join(paragraph) for paragraph in paragraphs]
     if number in LEADING_BLANK_SECTIONS:
         lines[0] = "  " + lines[0]
     return lines, len("\n".join(lines))
@@ -428,7 +425,7 @@ def check(sections):
     """Fails loudly if the text lacks what the program's tests and users rely on."""
     assert [s[0] for s in sections] == [str(n) for n in range(1, SECTION_COUNT + 1)]
     pages = [s[1] for s in sections]
-    assert pages == sorted(pages) and pages[0] == 1 and pages[-1] <= LAST_PAGE - 15, pages[-1]
+    assert pages == sorted(pages) and pages[0] == 1 and pages[-1] == LAST_PAGE, pages[-1]
     for page in EMPTY_PAGES:
         assert page not in pages, page
     assert EMPTY_PAGES[-1] + 1 in pages

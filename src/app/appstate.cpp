@@ -18,8 +18,6 @@ void InitTables(AppState& s)
         s.gFeastName[std::size_t(i)] = QString::fromLatin1(names[i - 1]);
         s.gFeastDate[std::size_t(i)] = QString::fromLatin1(dates[i - 1]);
     }
-    for (int i = 1; i <= kSections; ++i)
-        s.gSectionList[std::size_t(i)] = QString::number(i);
 }
 
 } // namespace tessavel

@@ -24,7 +24,6 @@ struct ViewSettings
     bool operator==(const ViewSettings&) const = default;
 };
 
-inline constexpr int kSections = 237;
 inline constexpr int kPages = 320;
 inline constexpr int kFeasts = 19;
 inline constexpr int kBookmarkSlots = 10;
@@ -34,7 +33,7 @@ inline constexpr int kQueryTerms = 7;
 struct AppState
 {
     ViewSettings gSettings;
-    std::array<QString, kSections + 1> gSectionList; // positions 1 to 237
+    // The section list is the book's own (SectionListModel): it follows the book that is open.
     std::array<QString, kFeasts + 1> gFeastName;     // positions 1 to 19
     std::array<QString, kFeasts + 1> gFeastDate;
     std::array<QString, kBookmarkSlots> gBookmarkText;

@@ -79,7 +79,7 @@ void frmAddBookMark::cmdAddBookMark_Click(int index)
                                kAppTitle, MsgIcon::Information);
         return;
     }
-    const BookRecord* record = m_records.current();
+    const std::optional<BookRecord> record = m_records.current();
     if (!record)
         return; // no current record to point at: nothing is added
     fillBookmark(m_state, slot, txtAddBookMark->text(), *record);

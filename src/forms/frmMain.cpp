@@ -32,6 +32,7 @@
 #include "platform/platform.h"
 #include "reader/booklocator.h"
 #include "reader/page.h"
+#include "reader/sectionlist.h"
 #include "search/find.h"
 #include "search/pagemarks.h"
 
@@ -39,6 +40,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QListView>
 #include <QDateTime>
 #include <QDir>
 #include <QGroupBox>
@@ -299,11 +301,15 @@ bool frmMain::Form_Load()
     if (!OpenBookDatabase())
         return false;
     {
+        // The sections of the book that is open, as they are read; a list of thousands must
+        // not measure every entry to size itself.
         const QSignalBlocker block(cmbGoto);
-        QStringList sections;
-        for (int i = 1; i <= kSections; ++i)
-            sections << m_state.gSectionList[std::size_t(i)];
-        cmbGoto->addItems(sections);
+        auto* sections = new SectionListModel(m_book.get(), cmbGoto);
+        cmbGoto->setModel(sections);
+        sections->completeBeforeInput(cmbGoto);
+        if (auto* list = qobject_cast<QListView*>(cmbGoto->view()))
+            list->setUniformItemSizes(true);
+        cmbGoto->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         m_state.gInhibitGoto = true;
         cmbGoto->setCurrentIndex(0);
         m_state.gInhibitGoto = false;

@@ -56,14 +56,14 @@ QString NoteBinding::sectionName(int row) const
 {
     const Book* book = m_records.book();
     const QString roman =
-        book && row >= 0 && row < book->rowCount() ? book->record(row).roman.trimmed() : QString();
+        book && book->hasRow(row) ? book->roman(row).trimmed() : QString();
     return roman.isEmpty() ? QStringLiteral("a section") : QStringLiteral("section ") + roman;
 }
 
 QString NoteBinding::sectionRoman(int row) const
 {
     const Book* book = m_records.book();
-    return book && row >= 0 && row < book->rowCount() ? book->record(row).roman : QString();
+    return book && book->hasRow(row) ? book->roman(row) : QString();
 }
 
 bool NoteBinding::write(int row, const QString& text, const std::optional<QString>& base,

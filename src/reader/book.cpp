@@ -1,9 +1,13 @@
 #include "reader/book.h"
 #include "reader/sqlite.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <limits>
 
 #include <sqlite3.h>
@@ -14,25 +18,45 @@ namespace tessavel {
 
 namespace {
 
-const char* const kSelectAll = "SELECT ID, body, note, roman, page, rowid FROM tblMain";
-// A table made WITHOUT ROWID has none: its primary key ID, unique and never Null, stands in.
+// In table order: a scan of the table's b-tree is in rowid order, so reading on from the last
+// rowid read continues exactly where the previous slice stopped.
+const char* const kSelectFirst = "SELECT rowid, ID, body, note, roman, page FROM tblMain";
+const char* const kSelectAfter =
+    "SELECT rowid, ID, body, note, roman, page FROM tblMain WHERE rowid > ?1";
+// A table WITHOUT ROWID has no rowid to read on from: it is read whole, its key as the rowid.
+const char* const kSelectWithoutRowid = "SELECT ID, ID, body, note, roman, page FROM tblMain";
+// Without rowids only a whole-number ID addresses its row (1.5 would find row 1): any other
+// ID gets this key, which no row has.
 constexpr qint64 kNoRowid = std::numeric_limits<qint64>::min();
-const char* const kSelectAllWithoutRowid = "SELECT ID, body, note, roman, page, ID FROM tblMain";
 constexpr int kBusyTimeoutMs = 1500;
+// Enough for the first page of ten sections and the row after it.
+constexpr int kRowsAtOpen = 64;
+// A slice of reading between two turns of the event loop: short enough not to delay input.
+constexpr int kSliceMs = 4;
+constexpr int kBusyRetryMs = 50;
+constexpr qint64 kNoPage = std::numeric_limits<qint64>::min();
 
+// A stored value of any type as a page number; none when it is no whole number in range.
 std::optional<qint64> pageOf(const sql::Statement& st, int col)
 {
     switch (st.columnType(col)) {
-    case SQLITE_INTEGER:
-        return st.columnInt(col);
-    case SQLITE_FLOAT:
-        return qint64(st.columnDouble(col));
+    case SQLITE_INTEGER: {
+        const qint64 v = st.columnInt(col);
+        return v == kNoPage ? std::nullopt : std::optional<qint64>(v);
+    }
+    case SQLITE_FLOAT: {
+        // Converting a double outside qint64's range is undefined: test the range first.
+        const double d = st.columnDouble(col);
+        if (!(d > -9.2e18 && d < 9.2e18) || d != std::trunc(d))
+            return std::nullopt;
+        return qint64(d);
+    }
     case SQLITE_NULL:
         return std::nullopt;
     default: {
         bool ok = false;
         const qint64 v = st.columnText(col).trimmed().toLongLong(&ok);
-        return ok ? std::optional<qint64>(v) : std::nullopt;
+        return ok && v != kNoPage ? std::optional<qint64>(v) : std::nullopt;
     }
     }
 }
@@ -40,6 +64,34 @@ std::optional<qint64> pageOf(const sql::Statement& st, int col)
 bool containsFolded(const QString& haystack, const QString& needle)
 {
     return haystack.toCaseFolded().contains(needle.toCaseFolded());
+}
+
+bool isAscii(QByteArrayView text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// Marks the capitals of an ASCII text whose folded copy begins at `at` in the index.
+void markCapitals(std::vector<quint8>& bits, std::size_t at, QByteArrayView text)
+{
+    const std::size_t end = at + std::size_t(text.size());
+    if (bits.size() < end / 8 + 1)
+        bits.resize(end / 8 + 1, 0);
+    for (std::size_t i = 0; i < std::size_t(text.size()); ++i) {
+        const char c = text[qsizetype(i)];
+        if (c >= 'A' && c <= 'Z')
+            bits[(at + i) >> 3] |= quint8(1u << ((at + i) & 7));
+    }
+}
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace
@@ -76,19 +128,17 @@ std::unique_ptr<Book> Book::open(const QString& localPath, BookOpenError* error)
     }
     if (!book->load(error))
         return nullptr;
+    book->startBackgroundRead();
     return book;
 }
 
 bool Book::load(BookOpenError* error)
 {
-    {
-        const sql::Statement probe(m_db, "SELECT rowid FROM tblMain");
-        m_withoutRowid = !probe.ok() && probe.error().contains(QLatin1String("no such column"));
-    }
-    sql::Statement st(m_db, m_withoutRowid ? kSelectAllWithoutRowid : kSelectAll);
-    if (!st.ok()) {
+    Rows rows;
+    QString why;
+    const qint64 version = dataVersion();
+    if (!readRows(rows, kRowsAtOpen, 0, &why)) {
         const int code = sqlite3_extended_errcode(m_db) & 0xff;
-        QString why = st.error();
         BookOpenError::Kind kind = BookOpenError::Kind::NotABook;
         if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
             kind = BookOpenError::Kind::Locked;
@@ -100,46 +150,260 @@ bool Book::load(BookOpenError* error)
         else if (why.contains(QLatin1String("no such column")))
             why = QStringLiteral("Its table tblMain lacks a field: ") +
                   why.section(QLatin1Char(':'), 1).trimmed() + QLatin1Char('.');
-        else if (code == SQLITE_CANTOPEN || code == SQLITE_IOERR || code == SQLITE_CORRUPT)
+        else if (why.startsWith(QLatin1String("It cannot be read: ")) ||
+                 code == SQLITE_CANTOPEN || code == SQLITE_IOERR || code == SQLITE_CORRUPT)
             kind = BookOpenError::Kind::Unreadable;
         if (error)
             *error = {kind, why};
         return false;
     }
-    std::vector<BookRecord> records;
-    records.reserve(expectedRows());
-    int rc;
-    while ((rc = st.step()) == SQLITE_ROW) {
-        BookRecord r;
-        r.id = st.columnInt(0);
-        r.bodyUtf8 = st.columnBytes(1);
-        r.noteIsNull = st.columnType(2) == SQLITE_NULL;
-        r.note = st.columnText(2);
-        r.roman = st.columnText(3);
-        r.page = pageOf(st, 4);
-        // Without rowids only a whole-number ID addresses its row: 1.5 would find row 1.
-        r.rowid = st.columnType(5) == SQLITE_INTEGER ? st.columnInt(5) : kNoRowid;
-        records.push_back(std::move(r));
+    if (!rows.complete) {
+        // One allocation for the columns instead of a doubling copy after copy.
+        const std::size_t n = expectedRows();
+        rows.ids.reserve(n);
+        rows.rowids.reserve(n);
+        rows.pages.reserve(n);
+        rows.bodyEnds.reserve(n);
+        rows.romanEnds.reserve(n);
+        // The text takes no more than the file: room for all of it at once, so no copy is made
+        // as it grows (pages of the reservation not yet written take no memory).
+        const auto bytes = qsizetype(QFileInfo(m_path).size());
+        rows.bodies.reserve(bytes);
+        rows.capitals.reserve(std::size_t(bytes) / 8 + 1);
+        rows.index.reserve(std::size_t(bytes) + std::size_t(bytes) / 16, n);
     }
-    if (rc != SQLITE_DONE) {
-        const int code = sqlite3_extended_errcode(m_db) & 0xff;
-        if (error)
-            *error = code == SQLITE_BUSY || code == SQLITE_LOCKED
-                         ? BookOpenError{BookOpenError::Kind::Locked,
-                                         QStringLiteral("Another program is using the file.")}
-                         : BookOpenError{BookOpenError::Kind::Unreadable,
-                                         QStringLiteral("It cannot be read: ") + st.error()};
+    m_rows = std::move(rows);
+    m_readFailed = false;
+    m_dataVersion = version;
+    return true;
+}
+
+bool Book::readRows(Rows& rows, int limit, qint64 deadlineNs, QString* why) const
+{
+    const bool first = rows.size() == 0;
+    if (first && !m_withoutRowid) {
+        sql::Statement probe(m_db, kSelectFirst);
+        if (!probe.ok() && probe.error().contains(QLatin1String("no such column: rowid")))
+            m_withoutRowid = true;
+    }
+    if (m_withoutRowid) {
+        limit = std::numeric_limits<int>::max();
+        deadlineNs = 0;
+    }
+    sql::Statement st(m_db, m_withoutRowid ? kSelectWithoutRowid
+                            : first        ? kSelectFirst
+                                           : kSelectAfter);
+    if (!st.ok()) {
+        *why = st.error();
         return false;
     }
-    if (records.capacity() > records.size() + records.size() / 4 + 64)
-        records.shrink_to_fit(); // rowids with gaps: the hint was too large
-    m_records = std::move(records);
-    m_bodyIndex.clear();
-    m_dataVersion = dataVersion();
+    if (!first)
+        st.bind(1, rows.rowids.back());
+    const int from = rows.size();
+    int rc = SQLITE_DONE;
+    for (int n = 0; n < limit; ++n) {
+        rc = st.step();
+        if (rc != SQLITE_ROW)
+            break;
+        const int row = rows.size();
+        rows.rowids.push_back(m_withoutRowid && st.columnType(0) != SQLITE_INTEGER
+                                  ? kNoRowid
+                                  : st.columnInt(0));
+        rows.ids.push_back(st.columnInt(1));
+        const QByteArrayView body = st.columnView(2);
+        const std::size_t at = rows.index.bytes();
+        rows.index.appendUtf8(body.data(), std::size_t(body.size()));
+        if (isAscii(body))
+            markCapitals(rows.capitals, at, body);
+        else
+            rows.bodies.append(body);
+        rows.bodyEnds.push_back(rows.bodies.size());
+        if (st.columnType(3) != SQLITE_NULL)
+            rows.notes.emplace(row, st.columnText(3));
+        // Kept as stored and decoded when shown, as the text is.
+        rows.romans.append(st.columnView(4));
+        rows.romanEnds.push_back(quint32(rows.romans.size()));
+        rows.pages.push_back(pageOf(st, 5).value_or(kNoPage));
+        // The clock is looked at now and then only: it costs more than a short row.
+        if ((n & 63) == 63 && deadlineNs && nowNs() >= deadlineNs) {
+            rc = SQLITE_ROW;
+            break;
+        }
+    }
+    if (rc == SQLITE_DONE)
+        finish(rows);
+    // The rows read before a failure are kept, and told like any others.
+    if (&rows == &m_rows && rows.size() > from)
+        notifyRead(from, rows.size() - 1);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        *why = QStringLiteral("It cannot be read: ") + st.error();
+        return false;
+    }
+    return true;
+}
+
+void Book::finish(Rows& rows) const
+{
+    rows.complete = true;
+    rows.ids.shrink_to_fit();
+    rows.rowids.shrink_to_fit();
+    rows.pages.shrink_to_fit();
+    rows.capitals.shrink_to_fit();
+    rows.bodyEnds.shrink_to_fit();
+    rows.romans.squeeze();
+    rows.romanEnds.shrink_to_fit();
+    rows.index.squeeze();
     // Every record is in memory now: the pages SQLite cached while reading them would only
     // add to the program's footprint.
     sqlite3_db_release_memory(m_db);
-    return true;
+}
+
+void Book::notifyRead(int first, int last) const
+{
+    if (m_onRowsRead)
+        m_onRowsRead(first, last);
+}
+
+void Book::setRowsReadHandler(std::function<void(int first, int last)> handler)
+{
+    m_onRowsRead = std::move(handler);
+}
+
+bool Book::readUpTo(int row) const
+{
+    // Another program writing the file holds it for a moment: wait (the busy timeout) and try
+    // again a few times before taking the book as far as it could be read.
+    int busyTries = 0;
+    while (!m_rows.complete && !m_readFailed && row >= m_rows.size()) {
+        QString why;
+        if (!readRows(m_rows, std::max(row + 1 - m_rows.size(), 4096), 0, &why) &&
+            !(isBusy() && ++busyTries < 4)) {
+            // What was read stays: the book as far as it can be read, as a refresh keeps it.
+            qWarning("The book %s cannot be read beyond row %d: %s", qPrintable(m_path),
+                     m_rows.size(), qPrintable(why));
+            m_readFailed = true;
+        }
+    }
+    return row < m_rows.size();
+}
+
+bool Book::isBusy() const
+{
+    const int code = sqlite3_extended_errcode(m_db) & 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+void Book::readAll() const
+{
+    readUpTo(std::numeric_limits<int>::max() - 1);
+}
+
+bool Book::readFor(int milliseconds) const
+{
+    if (m_rows.complete || m_readFailed)
+        return false;
+    // Never wait for another program's lock here: this runs between two turns of the event
+    // loop, and a locked file is simply tried again a little later.
+    sqlite3_busy_timeout(m_db, 0);
+    QString why;
+    const bool read = readRows(m_rows, std::numeric_limits<int>::max(),
+                               nowNs() + qint64(milliseconds) * 1000000, &why);
+    const bool busy = !read && isBusy();
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    if (!read && !busy) {
+        qWarning("The book %s cannot be read beyond row %d: %s", qPrintable(m_path), m_rows.size(),
+                 qPrintable(why));
+        m_readFailed = true;
+    }
+    if (m_readTimer)
+        m_readTimer->setInterval(busy ? kBusyRetryMs : 0);
+    return !m_rows.complete && !m_readFailed;
+}
+
+void Book::startBackgroundRead()
+{
+    if (m_rows.complete || !QCoreApplication::instance())
+        return;
+    m_readTimer = std::make_unique<QTimer>();
+    m_readTimer->setInterval(0);
+    QObject::connect(m_readTimer.get(), &QTimer::timeout, m_readTimer.get(), [this] {
+        if (!readFor(kSliceMs))
+            m_readTimer->stop();
+    });
+    m_readTimer->start();
+}
+
+BookRecord Book::record(int row) const
+{
+    BookRecord r;
+    r.id = id(row);
+    r.rowid = rowid(row);
+    r.bodyUtf8 = bodyUtf8(row);
+    const auto note = m_rows.notes.find(row);
+    r.noteIsNull = note == m_rows.notes.end();
+    if (!r.noteIsNull)
+        r.note = note->second;
+    r.roman = roman(row);
+    r.page = page(row);
+    return r;
+}
+
+qint64 Book::id(int row) const
+{
+    hasRow(row);
+    return m_rows.ids[std::size_t(row)];
+}
+
+qint64 Book::rowid(int row) const
+{
+    hasRow(row);
+    return m_rows.rowids[std::size_t(row)];
+}
+
+QString Book::roman(int row) const
+{
+    hasRow(row);
+    const qsizetype from = row > 0 ? m_rows.romanEnds[std::size_t(row) - 1] : 0;
+    return QString::fromUtf8(m_rows.romans.constData() + from,
+                             qsizetype(m_rows.romanEnds[std::size_t(row)]) - from);
+}
+
+std::optional<qint64> Book::page(int row) const
+{
+    hasRow(row);
+    const qint64 p = m_rows.pages[std::size_t(row)];
+    return p == kNoPage ? std::nullopt : std::optional<qint64>(p);
+}
+
+QByteArray Book::bodyUtf8(int row) const
+{
+    hasRow(row);
+    const qsizetype from = row > 0 ? m_rows.bodyEnds[std::size_t(row) - 1] : 0;
+    if (m_rows.bodyEnds[std::size_t(row)] > from)
+        return m_rows.bodies.mid(from, m_rows.bodyEnds[std::size_t(row)] - from);
+    const std::string_view folded = m_rows.index.rowText(row);
+    QByteArray out(folded.data(), qsizetype(folded.size()));
+    const std::size_t at = m_rows.index.rowStart(row);
+    char* d = out.data();
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        const std::size_t bit = at + i;
+        if (m_rows.capitals[bit >> 3] & (1u << (bit & 7)))
+            d[i] = char(d[i] - ('a' - 'A'));
+    }
+    return out;
+}
+
+QString Book::note(int row) const
+{
+    hasRow(row);
+    const auto it = m_rows.notes.find(row);
+    return it == m_rows.notes.end() ? QString() : it->second;
+}
+
+bool Book::noteIsNull(int row) const
+{
+    hasRow(row);
+    return m_rows.notes.find(row) == m_rows.notes.end();
 }
 
 std::size_t Book::expectedRows() const
@@ -171,8 +435,19 @@ bool Book::reloadIfChanged()
     if (dataVersion() == m_dataVersion)
         return false;
     // Keep what we have when the file cannot be read again: a refresh must not empty the book.
-    // load() replaces the records only once it has read all of them, so nothing needs copying.
-    return load(nullptr);
+    // The rows are replaced only once all of them have been read.
+    const qint64 version = dataVersion();
+    Rows rows;
+    QString why;
+    if (!readRows(rows, std::numeric_limits<int>::max(), 0, &why))
+        return false;
+    m_rows = std::move(rows);
+    m_readFailed = false;
+    m_dataVersion = version;
+    if (m_readTimer)
+        m_readTimer->stop();
+    notifyRead(-1, m_rows.size() - 1);
+    return true;
 }
 
 bool Book::stillTheOpenedFile() const
@@ -184,14 +459,13 @@ bool Book::stillTheOpenedFile() const
 
 bool Book::writeNote(int row, const QString& note, QString* error)
 {
-    if (row < 0 || row >= rowCount()) {
+    if (!hasRow(row)) {
         if (error)
             *error = QStringLiteral("The section is no longer in the book.");
         return false;
     }
-    const BookRecord& r = m_records[std::size_t(row)];
     const std::optional<QString> read =
-        r.noteIsNull ? std::nullopt : std::optional<QString>(r.note);
+        noteIsNull(row) ? std::nullopt : std::optional<QString>(this->note(row));
     const NoteWriteResult result = writeNote(row, note, read, error);
     if (result == NoteWriteResult::Changed && error)
         *error = QStringLiteral("Another program has changed the note in the book file.");
@@ -209,7 +483,7 @@ NoteWriteResult Book::writeNote(int row, const QString& note, const std::optiona
                          .arg(m_path);
         return NoteWriteResult::Failed;
     }
-    if (row < 0 || row >= rowCount()) {
+    if (!hasRow(row)) {
         if (error)
             *error = QStringLiteral("The section is no longer in the book.");
         return NoteWriteResult::Failed;
@@ -227,12 +501,14 @@ NoteWriteResult Book::writeNote(int row, const QString& note, const std::optiona
         restoreWait();
         return NoteWriteResult::Failed;
     };
-    BookRecord& r = m_records[std::size_t(row)];
-    auto remember = [&r](const std::optional<QString>& value) {
-        r.noteIsNull = !value;
-        r.note = value.value_or(QString());
+    const qint64 key = m_rows.rowids[std::size_t(row)];
+    auto remember = [this, row](const std::optional<QString>& value) {
+        if (value)
+            m_rows.notes[row] = *value;
+        else
+            m_rows.notes.erase(row);
     };
-    if (r.rowid == kNoRowid)
+    if (key == kNoRowid)
         return fail(QStringLiteral("The section cannot be told apart from the others in the book "
                                    "file (its ID is not a whole number)."));
     if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -246,7 +522,7 @@ NoteWriteResult Book::writeNote(int row, const QString& note, const std::optiona
                                                : "SELECT note FROM tblMain WHERE rowid = ?1");
         if (!st.ok())
             return fail(st.error());
-        st.bind(1, r.rowid);
+        st.bind(1, key);
         const int rc = st.step();
         if (rc == SQLITE_DONE)
             return fail(QStringLiteral("The section is no longer in the book file."));
@@ -276,7 +552,7 @@ NoteWriteResult Book::writeNote(int row, const QString& note, const std::optiona
         if (!st.ok())
             return fail(st.error());
         st.bind(1, note);
-        st.bind(2, r.rowid);
+        st.bind(2, key);
         if (st.step() != SQLITE_DONE)
             return fail(st.error());
         if (sqlite3_changes(m_db) != 1)
@@ -293,47 +569,66 @@ NoteWriteResult Book::writeNote(int row, const QString& note, const std::optiona
 
 bool Book::rereadNote(int row, std::optional<QString>* note)
 {
-    if (row < 0 || row >= rowCount() || !stillTheOpenedFile())
+    if (!hasRow(row) || !stillTheOpenedFile())
         return false;
-    BookRecord& r = m_records[std::size_t(row)];
-    if (r.rowid == kNoRowid)
+    const qint64 key = m_rows.rowids[std::size_t(row)];
+    if (key == kNoRowid)
         return false;
     sql::Statement st(m_db, m_withoutRowid ? "SELECT note FROM tblMain WHERE ID = ?1"
                                            : "SELECT note FROM tblMain WHERE rowid = ?1");
     if (!st.ok())
         return false;
-    st.bind(1, r.rowid);
+    st.bind(1, key);
     if (st.step() != SQLITE_ROW)
         return false;
-    r.noteIsNull = st.columnType(0) == SQLITE_NULL;
-    r.note = r.noteIsNull ? QString() : st.columnText(0);
+    std::optional<QString> stored;
+    if (st.columnType(0) != SQLITE_NULL)
+        stored = st.columnText(0);
+    if (stored)
+        m_rows.notes[row] = *stored;
+    else
+        m_rows.notes.erase(row);
     if (note)
-        *note = r.noteIsNull ? std::nullopt : std::optional<QString>(r.note);
+        *note = stored;
     return true;
+}
+
+const QByteArray& Book::foldedNeedle(const QString& text)
+{
+    // A chain of finds asks for the same text again and again.
+    if (m_needleFolded.isNull() || text != m_needle) {
+        m_needle = text;
+        m_needleFolded = TextIndex::fold(text);
+        if (m_needleFolded.isNull())
+            m_needleFolded = QByteArray("", 0);
+    }
+    return m_needleFolded;
 }
 
 const TextIndex& Book::bodyIndex()
 {
-    if (!m_bodyIndex.isBuilt())
-        m_bodyIndex.buildUtf8(m_records.size(),
-                              [this](std::size_t row) -> const QByteArray& { return m_records[row].bodyUtf8; });
-    return m_bodyIndex;
+    if (!m_rows.complete)
+        readAll();
+    return m_rows.index;
 }
 
 bool Book::atomMatches(int row, const Condition& c)
 {
-    const BookRecord& r = m_records[std::size_t(row)];
     switch (c.kind()) {
-    case Condition::Kind::PageEquals:
-        return r.page && *r.page == c.number();
+    case Condition::Kind::PageEquals: {
+        const qint64 p = m_rows.pages[std::size_t(row)];
+        return p != kNoPage && p == c.number();
+    }
     case Condition::Kind::RomanEquals:
-        return r.roman.compare(c.value(), Qt::CaseInsensitive) == 0;
+        return roman(row).compare(c.value(), Qt::CaseInsensitive) == 0;
     case Condition::Kind::IdEquals:
-        return r.id == c.number();
+        return m_rows.ids[std::size_t(row)] == c.number();
     case Condition::Kind::BodyContains:
-        return bodyIndex().contains(row, TextIndex::fold(c.value()));
-    case Condition::Kind::NoteContains:
-        return !r.noteIsNull && containsFolded(r.note, c.value());
+        return bodyIndex().contains(row, foldedNeedle(c.value()));
+    case Condition::Kind::NoteContains: {
+        const auto it = m_rows.notes.find(row);
+        return it != m_rows.notes.end() && containsFolded(it->second, c.value());
+    }
     case Condition::Kind::AllOf:
         for (const Condition& p : c.parts())
             if (!atomMatches(row, p))
@@ -352,7 +647,7 @@ bool Book::atomMatches(int row, const Condition& c)
 
 std::vector<char> Book::evaluate(const Condition& c)
 {
-    const std::size_t n = m_records.size();
+    const auto n = std::size_t(rowCount());
     switch (c.kind()) {
     case Condition::Kind::BodyContains:
         return bodyIndex().matchAll(TextIndex::fold(c.value()));
@@ -387,7 +682,7 @@ int Book::find(const Condition& c, int from, int to, bool forward,
     from = std::max(from, 0);
     to = std::min(to, rowCount());
     if (c.kind() == Condition::Kind::BodyContains) {
-        const QByteArray needle = TextIndex::fold(c.value());
+        const QByteArray needle = foldedNeedle(c.value());
         return forward ? bodyIndex().findForward(needle, from, to, accept)
                        : bodyIndex().findBackward(needle, from, to, accept);
     }
@@ -395,8 +690,8 @@ int Book::find(const Condition& c, int from, int to, bool forward,
     const QString needle = c.value().toCaseFolded();
     auto test = [&](int row) {
         if (c.kind() == Condition::Kind::NoteContains) {
-            const BookRecord& r = m_records[std::size_t(row)];
-            return !r.noteIsNull && r.note.toCaseFolded().contains(needle);
+            const auto it = m_rows.notes.find(row);
+            return it != m_rows.notes.end() && it->second.toCaseFolded().contains(needle);
         }
         return atomMatches(row, c);
     };

@@ -9,17 +9,19 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
+class QTimer;
 struct sqlite3;
 
 namespace tessavel {
 
-// One row of tblMain as the program holds it.
+// One row of tblMain, as Book::record() hands it out: a copy, made when asked for.
 struct BookRecord
 {
-    qint64 rowid = 0; // SQLite's own key: the one a note write addresses, whatever ID holds
     qint64 id = 0;
+    qint64 rowid = 0; // SQLite's own key of the row, whatever the ID field holds
     // The section's text as the file holds it, in UTF-8: half the memory of the form shown.
     QByteArray bodyUtf8;
     QString note;
@@ -55,6 +57,10 @@ struct BookOpenError
 
 // The book file: one shared, read-write connection and the records of tblMain in the table's
 // own order. Finds and queries run on the copy in memory; only notes are written back.
+//
+// Opening reads only the first rows, enough for the first page; the rest is read in short
+// slices from the event loop (when there is one), or at once by whatever needs a row not yet
+// read: a find, a query or the record count always see the whole book.
 class Book
 {
 public:
@@ -66,9 +72,37 @@ public:
     static std::unique_ptr<Book> open(const QString& localPath, BookOpenError* error = nullptr);
 
     const QString& path() const { return m_path; }
-    int rowCount() const { return int(m_records.size()); }
-    const BookRecord& record(int row) const { return m_records[std::size_t(row)]; }
+    // The number of rows; reads the rest of the book first.
+    int rowCount() const
+    {
+        if (!m_rows.complete)
+            readAll();
+        return m_rows.size();
+    }
+    // Whether the row exists, reading only as far as it.
+    bool hasRow(int row) const { return row >= 0 && (row < m_rows.size() || readUpTo(row)); }
+    // Rows read so far, and whether that is all of them.
+    int rowsRead() const { return m_rows.size(); }
+    bool isFullyRead() const { return m_rows.complete; }
+    void readAll() const;
+    // Reads on for about the given time; false once the whole book is read.
+    bool readFor(int milliseconds) const;
+
+    // A copy of one row; the row must exist (hasRow).
+    BookRecord record(int row) const;
+    qint64 id(int row) const;
+    qint64 rowid(int row) const;
+    QString roman(int row) const;
+    std::optional<qint64> page(int row) const;
+    QByteArray bodyUtf8(int row) const;
+    QString body(int row) const { return QString::fromUtf8(bodyUtf8(row)); }
+    QString note(int row) const;
+    bool noteIsNull(int row) const;
     bool isReadOnly() const;
+
+    // Called after rows [first, last] were read, and with first = -1 when the book was read
+    // again from the start (after another program changed the file).
+    void setRowsReadHandler(std::function<void(int first, int last)> handler);
 
     // Writes the note of one record in its own transaction, only while the file still holds
     // `read` (the note the edit started from; nullopt for Null). On Changed the file is left as
@@ -93,15 +127,44 @@ public:
     int find(const Condition& condition, int from, int to, bool forward,
              const std::function<bool(int)>& accept);
 
-    // The folded copy of every body, built when a find first needs it.
+    // The folded copy of every body, grown as the rows are read.
     const TextIndex& bodyIndex();
 
 private:
+    // The rows read so far, held column by column: a few bytes per row beyond the text.
+    struct Rows
+    {
+        std::vector<qint64> ids;
+        std::vector<qint64> rowids;
+        std::vector<qint64> pages; // kNoPage where the row has none
+        // A body of ASCII only is its folded copy in the index with the capitals marked here,
+        // one bit per byte of the index: the text is held once. Any other body is kept as
+        // stored in `bodies`, one after the other.
+        std::vector<quint8> capitals;
+        QByteArray bodies;
+        std::vector<qsizetype> bodyEnds; // end in `bodies`; an empty span is an ASCII body
+        QByteArray romans;
+        std::vector<quint32> romanEnds;
+        std::unordered_map<int, QString> notes; // only the rows whose note is not NULL
+        TextIndex index;
+        bool complete = false;
+        int size() const { return int(ids.size()); }
+    };
+
     Book() = default;
+    // Reads the first rows, enough for the first page.
     bool load(BookOpenError* error);
+    // Reads up to `limit` further rows (or until the deadline), appending to rows.
+    bool readRows(Rows& rows, int limit, qint64 deadlineNs, QString* why) const;
+    void finish(Rows& rows) const;
+    bool readUpTo(int row) const;
+    bool isBusy() const; // the last failure was another connection's lock
+    void startBackgroundRead();
+    void notifyRead(int first, int last) const;
     qint64 dataVersion() const;
     std::size_t expectedRows() const;
     bool atomMatches(int row, const Condition& c);
+    const QByteArray& foldedNeedle(const QString& text);
 
     bool stillTheOpenedFile() const;
 
@@ -109,10 +172,15 @@ private:
     sqlite3* m_db = nullptr;
     quint64 m_device = 0; // which file was opened, to notice it being replaced or deleted
     quint64 m_inode = 0;
-    bool m_withoutRowid = false; // a table made WITHOUT ROWID: notes are addressed by ID
-    std::vector<BookRecord> m_records;
-    TextIndex m_bodyIndex;
+    // Filled lazily behind a const interface: reading on changes nothing the caller sees.
+    mutable Rows m_rows;
+    mutable bool m_readFailed = false;
+    mutable bool m_withoutRowid = false;
+    std::unique_ptr<QTimer> m_readTimer;
+    std::function<void(int, int)> m_onRowsRead;
     qint64 m_dataVersion = 0;
+    QString m_needle;
+    QByteArray m_needleFolded;
 };
 
 } // namespace tessavel

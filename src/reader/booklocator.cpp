@@ -124,7 +124,7 @@ UserBook openUserBook(Platform& platform, int lockedWaitMs)
                              kTitle, MsgIcon::Critical);
         return found;
     }
-    if (found.book->rowCount() == 0) {
+    if (!found.book->hasRow(0)) {
         platform.showMessage(QStringLiteral("The book file %1 holds no sections.\r\n\r\n"
                                             "Replace it with a good copy of the book and start "
                                             "the program again.")

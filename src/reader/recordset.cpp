@@ -36,7 +36,8 @@ void RecordSet::validate()
 
 void RecordSet::moveTo(int pos, bool fromFind, bool matched)
 {
-    m_pos = std::clamp(pos, -1, count());
+    // Only a move past the last record needs to know how many there are.
+    m_pos = pos < 0 ? -1 : (has(pos) ? pos : count());
     // A notification raised by a move carries no-match as false, but the indicator tells the
     // outcome of the most recent find: the moves nested in a find's notification (the page
     // view's walk) must not erase it before the find returns to its caller.
@@ -67,7 +68,7 @@ void RecordSet::refresh()
         }
     }
     m_open = true;
-    moveTo(count() > 0 ? 0 : -1, false, false);
+    moveTo(has(0) ? 0 : -1, false, false);
 }
 
 int RecordSet::positionOfRow(int row) const
@@ -80,38 +81,43 @@ int RecordSet::positionOfRow(int row) const
 
 bool RecordSet::contains(int row) const
 {
-    if (!m_book || row < 0 || row >= m_book->rowCount())
+    if (!m_book || !m_book->hasRow(row))
         return false;
     return m_source.isTable() || m_member[std::size_t(row)];
 }
 
-const BookRecord* RecordSet::current() const
+std::optional<BookRecord> RecordSet::current() const
 {
-    return hasCurrent() ? &m_book->record(rowAt(m_pos)) : nullptr;
+    if (!hasCurrent())
+        return std::nullopt;
+    return m_book->record(rowAt(m_pos));
 }
 
 QVariant RecordSet::field(QStringView name) const
 {
-    const BookRecord* r = current();
-    if (!r)
+    if (!hasCurrent())
         return {};
+    // One field, not a copy of the whole record: the headers list asks for thousands.
+    const int row = rowAt(m_pos);
     if (name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
-        return r->id;
+        return m_book->id(row);
     if (name.compare(QLatin1String("body"), Qt::CaseInsensitive) == 0)
-        return r->body();
+        return m_book->body(row);
     if (name.compare(QLatin1String("note"), Qt::CaseInsensitive) == 0)
-        return r->noteIsNull ? QVariant() : QVariant(r->note);
+        return m_book->noteIsNull(row) ? QVariant() : QVariant(m_book->note(row));
     if (name.compare(QLatin1String("roman"), Qt::CaseInsensitive) == 0)
-        return r->roman;
-    if (name.compare(QLatin1String("page"), Qt::CaseInsensitive) == 0)
-        return r->page ? QVariant(*r->page) : QVariant();
+        return m_book->roman(row);
+    if (name.compare(QLatin1String("page"), Qt::CaseInsensitive) == 0) {
+        const std::optional<qint64> page = m_book->page(row);
+        return page ? QVariant(*page) : QVariant();
+    }
     return {};
 }
 
 void RecordSet::moveFirst()
 {
     validate();
-    moveTo(count() > 0 ? 0 : -1, false, false);
+    moveTo(has(0) ? 0 : -1, false, false);
 }
 
 void RecordSet::moveLast()
@@ -123,7 +129,7 @@ void RecordSet::moveLast()
 void RecordSet::moveNext()
 {
     validate();
-    moveTo(m_pos < count() ? m_pos + 1 : count(), false, false);
+    moveTo(m_pos < 0 || has(m_pos) ? m_pos + 1 : m_pos, false, false);
 }
 
 void RecordSet::movePrevious()

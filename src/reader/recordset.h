@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tessavel {
@@ -60,9 +61,9 @@ public:
 
     // Whether the most recent find found nothing; false inside a notification raised by a move.
     bool noMatch() const { return m_noMatch; }
-    bool bof() const { return count() == 0 || m_pos < 0; }
-    bool eof() const { return count() == 0 || m_pos >= count(); }
-    bool hasCurrent() const { return !bof() && !eof(); }
+    bool bof() const { return m_pos < 0 || !has(0); }
+    bool eof() const { return !has(0) || (m_pos >= 0 && !has(m_pos)); }
+    bool hasCurrent() const { return has(m_pos); }
 
     Bookmark bookmark() const { return {currentRow()}; }
     // False (and no move) when the record is not in this record set.
@@ -73,7 +74,8 @@ public:
     int position() const { return m_pos; }
     // The book row of the current record, or -1.
     int currentRow() const { return hasCurrent() ? rowAt(m_pos) : -1; }
-    const BookRecord* current() const;
+    // A copy of the current record; none before the first or after the last.
+    std::optional<BookRecord> current() const;
     // ID, body, note, roman or page of the current record (names compare without letter case);
     // a null value where the field is empty in the book or there is no current record.
     QVariant field(QStringView name) const;
@@ -84,6 +86,13 @@ public:
     quint64 repositionCount() const { return m_repositions; }
 
 private:
+    // Whether position pos holds a record: in the whole book, without reading it all.
+    bool has(int pos) const
+    {
+        if (pos < 0 || !m_book)
+            return false;
+        return m_source.isTable() ? m_book->hasRow(pos) : pos < int(m_rows.size());
+    }
     int count() const { return m_source.isTable() ? (m_book ? m_book->rowCount() : 0) : int(m_rows.size()); }
     int rowAt(int pos) const { return m_source.isTable() ? pos : m_rows[std::size_t(pos)]; }
     int positionOfRow(int row) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <sqlite3.h>
@@ -32,6 +33,12 @@ public:
     double columnDouble(int col) const { return sqlite3_column_double(m_stmt, col); }
     QString columnText(int col) const;
     QByteArray columnBytes(int col) const;
+    // The text of a field as SQLite holds it, valid until the next step: nothing is copied.
+    QByteArrayView columnView(int col) const
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
+        return p ? QByteArrayView(p, sqlite3_column_bytes(m_stmt, col)) : QByteArrayView();
+    }
 
 private:
     sqlite3* m_db;

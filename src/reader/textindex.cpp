@@ -91,10 +91,8 @@ template <typename Out> void appendFolded(Out& out, QStringView text)
 // The same for a text held in UTF-8: ASCII bytes are lowercased as they are, and every run of
 // other bytes is decoded and folded by Qt. A multi-byte sequence holds no ASCII byte, so a run
 // never splits one, and the result is that of folding the decoded text whole.
-void appendFoldedUtf8(std::string& out, const QByteArray& text)
+void appendFoldedUtf8(std::string& out, const char* p, std::size_t n)
 {
-    const char* p = text.constData();
-    const auto n = std::size_t(text.size());
     std::size_t w = out.size();
     out.resize(w + n); // room for the text when all of it is ASCII
     std::size_t i = 0;
@@ -144,46 +142,57 @@ QByteArray TextIndex::fold(const QString& text)
 
 void TextIndex::build(const std::vector<QString>& texts)
 {
-    m_text.clear();
-    m_starts.clear();
+    clear();
     m_starts.reserve(texts.size() + 1);
     std::size_t total = 0;
     for (const QString& t : texts)
         total += std::size_t(t.size()) + 1;
     m_text.reserve(total + total / 8);
     for (const QString& t : texts) {
-        m_starts.push_back(std::uint32_t(m_text.size()));
         appendFolded(m_text, t);
         m_text.push_back('\0');
+        m_starts.push_back(std::uint32_t(m_text.size()));
     }
-    m_starts.push_back(std::uint32_t(m_text.size()));
     m_built = true;
 }
 
 void TextIndex::buildUtf8(std::size_t count, const std::function<const QByteArray&(std::size_t)>& textOf)
 {
-    m_text.clear();
-    m_starts.clear();
+    clear();
     m_starts.reserve(count + 1);
     std::size_t total = 0;
     for (std::size_t i = 0; i < count; ++i)
         total += std::size_t(textOf(i).size()) + 1;
     m_text.reserve(total + total / 8);
     for (std::size_t i = 0; i < count; ++i) {
-        m_starts.push_back(std::uint32_t(m_text.size()));
-        appendFoldedUtf8(m_text, textOf(i));
-        m_text.push_back('\0');
+        const QByteArray& t = textOf(i);
+        appendUtf8(t.constData(), std::size_t(t.size()));
     }
-    m_starts.push_back(std::uint32_t(m_text.size()));
     m_built = true;
+}
+
+void TextIndex::appendUtf8(const char* text, std::size_t size)
+{
+    appendFoldedUtf8(m_text, text, size);
+    m_text.push_back('\0');
+    m_starts.push_back(std::uint32_t(m_text.size()));
 }
 
 void TextIndex::clear()
 {
     m_text.clear();
     m_text.shrink_to_fit();
-    m_starts.clear();
+    m_starts.assign(1, 0);
+    m_starts.shrink_to_fit();
     m_built = false;
+}
+
+void TextIndex::squeeze()
+{
+    // Not the text: a copy of it would cost more than the room it gives back, room that was
+    // reserved but never written and so takes no memory.
+    m_starts.shrink_to_fit();
+    m_built = true;
 }
 
 int TextIndex::rowOf(std::size_t offset) const

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessavel {
@@ -18,7 +19,16 @@ public:
     void build(const std::vector<QString>& texts);
     // The same from texts held in UTF-8, folded without decoding their ASCII parts.
     void buildUtf8(std::size_t count, const std::function<const QByteArray&(std::size_t)>& textOf);
+    // Adds one row at the end, from its text in UTF-8: the index grows as the book is read.
+    void appendUtf8(const char* text, std::size_t size);
     void clear();
+    void reserve(std::size_t bytes, std::size_t rows)
+    {
+        m_text.reserve(bytes);
+        m_starts.reserve(rows + 1);
+    }
+    // Once no more rows come: gives back the room of the row table.
+    void squeeze();
     bool isBuilt() const { return m_built; }
     int rowCount() const { return int(m_starts.size()) - 1; }
 
@@ -39,6 +49,14 @@ public:
     void keepMatching(const QByteArray& needle, std::vector<char>& flags) const;
 
     std::size_t bytes() const { return m_text.size(); }
+    // Where a row's folded text begins in the buffer, and that text without its separator.
+    std::size_t rowStart(int row) const { return m_starts[std::size_t(row)]; }
+    std::string_view rowText(int row) const
+    {
+        return std::string_view(m_text).substr(m_starts[std::size_t(row)],
+                                               m_starts[std::size_t(row) + 1] -
+                                                   m_starts[std::size_t(row)] - 1);
+    }
 
 private:
     int rowOf(std::size_t offset) const;
@@ -46,7 +64,7 @@ private:
     std::size_t search(const QByteArray& needle, std::size_t begin, std::size_t end) const;
 
     std::string m_text;               // rows separated by a NUL byte
-    std::vector<std::uint32_t> m_starts; // start of each row, then the end of the buffer
+    std::vector<std::uint32_t> m_starts{0}; // start of each row, then the end of the buffer
     bool m_built = false;
 };
 

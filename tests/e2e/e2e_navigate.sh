@@ -9,6 +9,23 @@ key ctrl+a
 type_text 19
 key Return
 wait_title '^Tessavel - Section: [0-9]+  pp?\.19'
+# The book fills its pages: page 310 is reached, as the scroll bar and the dialog offer it.
+key F5
+DLG=$(wait_window '^Go to page') || fail "no Go to page dialog"
+xdotool windowfocus --sync "$DLG" || true
+key ctrl+a
+type_text 310
+key Return
+wait_title '^Tessavel - Section: [0-9]+  pp?\.3(1[0-9]|20)' || fail "page 310 not reached: '$(title)'"
+shot navigate-page310
+# The section list with the mouse and the keyboard: it opens on a click (it lies in the row of
+# frames along the bottom, right of the query buttons), End goes to the last section.
+height=$(xdotool getwindowgeometry "$WID" | sed -nE 's/.*Geometry: [0-9]+x([0-9]+).*/\1/p')
+xdotool mousemove --sync --window "$WID" 560 $((height - 48)) click 1
+sleep 0.5
+shot navigate-section-list
+key End Return
+wait_title '^Tessavel - Section: 237 ' || fail "the last section is not shown: '$(title)'"
 xdotool windowsize --sync "$WID" 700 500 || true
 sleep 0.5
 shot navigate-resized
