@@ -4,7 +4,6 @@
 
 #include "app/appstate.h"
 #include "fakeplatform.h"
-#include "fixtures.h"
 #include "forms/controls.h"
 #include "forms/datacontrol.h"
 #include "forms/frmAddBookMark.h"
@@ -18,6 +17,7 @@
 #include "forms/frmQuery.h"
 #include "forms/frmTempWindow.h"
 #include "forms/frmoptions.h"
+#include "mainwindow.h"
 #include "notes/bookmarks.h"
 
 #include <QAccessible>

@@ -3,8 +3,8 @@
 // write is copied to their own folder with the permissions of their own new files.
 
 #include "fakeplatform.h"
-#include "fixtures.h"
 #include "forms/frmMain.h"
+#include "mainwindow.h"
 #include "reader/book.h"
 #include "reader/booklocator.h"
 

@@ -6,11 +6,11 @@
 
 #include "app/appstate.h"
 #include "fakeplatform.h"
-#include "fixtures.h"
 #include "forms/frmFeast.h"
 #include "forms/frmFeastSelect.h"
 #include "forms/frmMain.h"
 #include "forms/frmSplash.h"
+#include "mainwindow.h"
 
 #include <QAbstractButton>
 #include <QAction>

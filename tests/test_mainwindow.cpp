@@ -4,11 +4,11 @@
 #include "app/settings.h"
 #include "app/twips.h"
 #include "fakeplatform.h"
-#include "fixtures.h"
 #include "forms/controls.h"
 #include "forms/datacontrol.h"
 #include "forms/frmGoto.h"
 #include "forms/frmMain.h"
+#include "mainwindow.h"
 #include "notes/notebinding.h"
 
 #include <QAction>
@@ -124,10 +124,8 @@ private Q_SLOTS:
     {
         QFETCH(int, page);
         QFETCH(QString, section);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         w->hsbMain->setValue(page);
         QCOMPARE(w->records().field(u"roman").toString(), section.isEmpty() ? QStringLiteral("1") : section);
         QCOMPARE(w->hsbMain->value(), page); // the thumb stays where it was put
@@ -138,10 +136,8 @@ private Q_SLOTS:
 
     void floatingPageLabel()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         w->hsbMain->setSliderPosition(200);
         w->hsbMain_Scroll();
         QVERIFY(w->cmdLocate->isVisible());
@@ -167,10 +163,8 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, refused);
         QFETCH(QString, section);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         w->activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), w.get());
         QTest::keyClick(w->windowHandle(), Qt::Key_F5);
@@ -195,10 +189,8 @@ private Q_SLOTS:
 
     void gotoDialogComesBackWhenLeft()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         QTRY_COMPARE(QApplication::activeWindow(), w.get());
         w->mnuTools_Click(4);
         QPointer<frmGoto> dlg = w->gotoDialog();
@@ -300,10 +292,8 @@ private Q_SLOTS:
 
     void windowKeepsItsMinimumAndRestores()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         w->resize(px(600), px(600));
         QTRY_VERIFY(twips(w->frameGeometry().width()) >= 1000);
         QVERIFY(twips(w->frameGeometry().height()) >= 1000);
@@ -317,10 +307,8 @@ private Q_SLOTS:
 
     void noteWindowEntryTogglesThePane()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         QVERIFY(w->mnuView[2]->isChecked());
         w->mnuView[2]->trigger();
         QVERIFY(!isTrue(state.gSettings.ViewNote));
@@ -371,10 +359,8 @@ private Q_SLOTS:
     {
         QFETCH(int, dragTo);
         QFETCH(int, noteHeight);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         w->centralWidget()->setFixedSize(px(12000), px(9000));
         w->ArrangeMainWindow();
         const int barTop = w->layoutTwips().cmdBar.top;
@@ -392,10 +378,8 @@ private Q_SLOTS:
 
     void aboutClosesWhenLeft()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         QTRY_COMPARE(QApplication::activeWindow(), w.get());
         w->mnuHelp[4]->trigger();
         QDialog* about = w->findChild<QDialog*>(QStringLiteral("frmAbout"));
@@ -412,10 +396,8 @@ private Q_SLOTS:
 
     void ctrlXEndsFromTheNoteBox()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         QSignalSpy ended(w.get(), &frmMain::programEnded);
         w->activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), w.get());

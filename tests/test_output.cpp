@@ -2,10 +2,11 @@
 // the temporary window.
 
 #include "fakeplatform.h"
-#include "fixtures.h"
+#include "files.h"
 #include "forms/controls.h"
 #include "forms/frmMain.h"
 #include "forms/frmTempWindow.h"
+#include "mainwindow.h"
 #include "output/export.h"
 #include "output/textfile.h"
 
@@ -28,12 +29,6 @@ using namespace tessavel;
 using namespace tessavel::test;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeAll(const QString& path, const QByteArray& bytes)
 {
@@ -138,10 +133,8 @@ private Q_SLOTS:
         QFETCH(int, pages);
         if (!hasPdfTools())
             QSKIP("pdftotext (poppler-utils) is not installed");
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         activate(*w);
         const QString pdf = platform.m_dir.filePath(QStringLiteral("print.pdf"));
         platform.printers.push_back(FakePrinterScript{pdf, copies, deviceCopies});
@@ -164,10 +157,8 @@ private Q_SLOTS:
     {
         if (!hasPdfTools())
             QSKIP("pdftotext (poppler-utils) is not installed");
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         w->cmbGoto->setCurrentIndex(12); // section 13 on page 5; 14 to 16 on pages 6 to 8
         w->cmbGoto_Click();
         QVERIFY(w->windowTitle().contains(QStringLiteral("pp.5-")));
@@ -242,10 +233,8 @@ private Q_SLOTS:
 
     void cancelPrintsNothing()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         platform.printers.push_back(std::nullopt);
         int surfacesSeen = 0;
         QTimer watch;
@@ -274,10 +263,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, note);
         QFETCH(bool, noteBlock);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         activate(*w);
         w->txtNote->setText(note);
         const QString path = platform.driveC() + QStringLiteral("/page.txt");
@@ -311,10 +298,8 @@ private Q_SLOTS:
     void exportOverExistingFile()
     {
         QFETCH(bool, yes);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         const QString path = platform.driveC() + QStringLiteral("/page.txt");
         const QByteArray old = QByteArray("an older and much longer file\r\n").repeated(500);
         writeAll(path, old);
@@ -346,10 +331,8 @@ private Q_SLOTS:
     void failedExportLeavesNoFile()
     {
         QFETCH(QString, where);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         const QDir c(platform.driveC());
         writeAll(c.filePath(QStringLiteral("afile")), "keep me");
         QVERIFY(c.mkpath(QStringLiteral("afolder")));
@@ -381,10 +364,8 @@ private Q_SLOTS:
     void exportRefusesWhatIsNotAnOrdinaryFile()
     {
         QFETCH(QString, planted);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         QTemporaryDir shared;
         const QString victim = shared.filePath(QStringLiteral("victim.txt"));
         const QString name = planted == QLatin1String("device")
@@ -451,10 +432,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, body);
         QFETCH(QString, told);
-        FakePlatform platform;
-        installBook(platform, Sections{section(QStringLiteral("1"), 1, body)});
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture(Sections{section(QStringLiteral("1"), 1, body)});
+        auto& [platform, state, w] = fixture;
         const QString path = platform.driveC() + QStringLiteral("/page.txt");
         platform.saveFileNames.push_back(path);
         w->ExportPage();
@@ -466,10 +445,8 @@ private Q_SLOTS:
     // those of any new file of the user.
     void exportKeepsPermissions()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         const QString old = platform.driveC() + QStringLiteral("/old.txt");
         writeAll(old, "old");
         QVERIFY(QFile::setPermissions(old, QFile::ReadOwner | QFile::WriteOwner));
@@ -493,10 +470,8 @@ private Q_SLOTS:
 
     void exportCancelledWritesNothing()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         platform.saveFileNames.push_back(std::nullopt);
         const QStringList before =
             QDir(platform.driveC()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -543,10 +518,8 @@ private Q_SLOTS:
     {
         QFETCH(int, length);
         QFETCH(QString, copied);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         platform.clipboard = QStringLiteral("old");
         w->txtMain->setSel(0, length);
         w->mnuEdit[0]->trigger();
@@ -565,10 +538,8 @@ private Q_SLOTS:
 
     void ctrlCInTheNoteBoxCopiesThePage()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         activate(*w);
         w->txtMain->setSel(8, 9); // "1 speaks "
         w->txtNote->setText(QStringLiteral("note words"));
@@ -614,10 +585,8 @@ private Q_SLOTS:
 
     void secondOpeningReplacesTheFirst()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         w->mnuView[0]->trigger();
         QPointer<frmTempWindow> first = w->tempWindow();
         QVERIFY(first);
@@ -636,10 +605,8 @@ private Q_SLOTS:
 
     void tempWindowButtons()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         w->ShowTempWindow();
         QPointer<frmTempWindow> t = w->tempWindow();
         QVERIFY(t);

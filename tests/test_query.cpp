@@ -3,11 +3,11 @@
 // the dialog's memory, and the headers list with its limit, its captions and its jumps.
 
 #include "fakeplatform.h"
-#include "fixtures.h"
 #include "forms/controls.h"
 #include "forms/frmHeaders.h"
 #include "forms/frmMain.h"
 #include "forms/frmQuery.h"
+#include "mainwindow.h"
 #include "search/headers.h"
 
 #include <QAction>
@@ -38,11 +38,6 @@ Sections longBook(int n)
         out.push_back(
             section(QString::number(i), 1 + i / 2, QStringLiteral("Text of section %1.").arg(i)));
     return out;
-}
-
-QString roman(frmMain& w)
-{
-    return w.records().field(u"roman").toString();
 }
 
 // The romans of the record set, walked from its first record.

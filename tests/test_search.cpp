@@ -3,9 +3,9 @@
 // search inside the page shown.
 
 #include "fakeplatform.h"
-#include "fixtures.h"
 #include "forms/controls.h"
 #include "forms/frmMain.h"
+#include "mainwindow.h"
 #include "search/find.h"
 
 #include <QApplication>
@@ -33,11 +33,6 @@ QStringList bruteForce(const Sections& book, const QString& needle)
         if (s.body.toCaseFolded().contains(needle.toCaseFolded()))
             out << s.roman;
     return out;
-}
-
-QString roman(frmMain& w)
-{
-    return w.records().field(u"roman").toString();
 }
 
 } // namespace

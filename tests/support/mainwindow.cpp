@@ -1,0 +1,55 @@
+#include "mainwindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tessavel::test {
+
+QString installBook(FakePlatform& platform, const Sections& sections)
+{
+    const QString path = platform.localPath(QStringLiteral("c:\\vornik\\vornik.mdb"));
+    QDir().mkpath(QFileInfo(path).path());
+    QFile::remove(path);
+    writeBook(path, sections);
+    return path;
+}
+
+QString installShippedBook(FakePlatform& platform)
+{
+    const QString path = platform.localPath(QStringLiteral("c:\\vornik\\vornik.mdb"));
+    QDir().mkpath(QFileInfo(path).path());
+    QFile::remove(path);
+    if (!QFile::copy(shippedBookFile(), path))
+        qFatal("cannot copy the shipped book from %s", qPrintable(shippedBookFile()));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+std::unique_ptr<frmMain> openMainWindow(AppState& state, FakePlatform& platform)
+{
+    auto w = std::make_unique<frmMain>(state, platform);
+    if (!w->Form_Load())
+        return nullptr;
+    w->show();
+    w->OpenRecordSet();
+    return w;
+}
+
+void goTo(frmMain& w, const QString& roman)
+{
+    w.records().findFirst(Condition::romanEquals(roman));
+}
+
+QString roman(frmMain& w)
+{
+    return w.records().field(u"roman").toString();
+}
+
+MainWindowFixture::MainWindowFixture(const Sections& book)
+{
+    installBook(platform, book);
+    w = openMainWindow(state, platform);
+}
+
+} // namespace tessavel::test
