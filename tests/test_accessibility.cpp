@@ -46,14 +46,6 @@ using namespace tessavel::test;
 
 namespace {
 
-QWidget* topLevel(const QString& objectName)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == objectName && w->isVisible())
-            return w;
-    return nullptr;
-}
-
 // The controls a user can reach in a window: shown, focusable, and not a part of another
 // control (the list of a combo box, the cells of a list).
 void reachable(QAccessibleInterface* iface, QList<QAccessibleInterface*>& out)

@@ -149,11 +149,10 @@ private Q_SLOTS:
 
     void nineBookmarksFillTheTable()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
+        MainWindowFixture fixture(readerBook(), Open::Later);
+        auto& [platform, state, w] = fixture;
         state.gBookmarkText[9] = QStringLiteral("slot nine is carried along");
-        auto w = openMainWindow(state, platform);
+        fixture.open();
         for (int k = 0; k < kBookmarks; ++k) {
             goTo(*w, QString::number(3 * k + 2));
             QVERIFY(!addThroughDialog(*w, QStringLiteral("mark %1").arg(k)));
@@ -181,12 +180,11 @@ private Q_SLOTS:
 
     void clearingTheSecondOfThreeClosesTheGap()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
+        MainWindowFixture fixture(readerBook(), Open::Later);
+        auto& [platform, state, w] = fixture;
         state.gBookmarkText[9] = QStringLiteral("untouched");
         state.gBookmarkID[9] = QStringLiteral("77");
-        auto w = openMainWindow(state, platform);
+        fixture.open();
         for (const char* s : {"3", "5", "9"}) {
             goTo(*w, QString::fromLatin1(s));
             addThroughDialog(*w, QStringLiteral("at ") + QString::fromLatin1(s));

@@ -283,11 +283,10 @@ private Q_SLOTS:
     {
         QFETCH(int, size);
         QFETCH(int, key);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
+        MainWindowFixture fixture(readerBook(), Open::Later);
+        auto& [platform, state, w] = fixture;
         state.gSettings.FontSize = qint16(size);
-        auto w = openMainWindow(state, platform);
+        fixture.open();
         QVERIFY(w);
         activate(*w);
         w->txtMain->setText(QStringLiteral("what the user typed"));
@@ -763,12 +762,11 @@ private Q_SLOTS:
         }
         useProgramLook();
 
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
+        MainWindowFixture fixture(readerBook(), Open::Later);
+        auto& [platform, state, w] = fixture;
         state.gSettings.ForeColor = rgb(255, 255, 0);
         state.gSettings.BackColor = rgb(0, 0, 0);
-        auto w = openMainWindow(state, platform);
+        fixture.open();
         QVERIFY(w);
         for (TextBox* box : {w->txtMain, w->txtNote}) {
             QCOMPARE(box->palette().color(QPalette::Text), QColor(255, 255, 0));

@@ -32,14 +32,6 @@ using namespace tessavel::test;
 
 namespace {
 
-QWidget* topLevel(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
-
 bool activate(QWidget* w)
 {
     w->activateWindow();

@@ -241,11 +241,10 @@ private Q_SLOTS:
             big.setPointSize(appFontPoints);
             QApplication::setFont(big);
         }
-        FakePlatform platform;
+        MainWindowFixture fixture(kShippedBook, Open::Later);
+        auto& [platform, state, w] = fixture;
         platform.screen = screen * 15;
-        installShippedBook(platform);
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        fixture.open();
         QVERIFY(w);
         check(w.get(), platform.screen);
 

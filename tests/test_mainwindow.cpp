@@ -81,10 +81,8 @@ private Q_SLOTS:
 
     void firstPageOfTheShippedBook()
     {
-        FakePlatform platform;
-        installShippedBook(platform);
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture(kShippedBook);
+        auto& [platform, state, w] = fixture;
         QVERIFY(w);
         QVERIFY(w->windowTitle().startsWith(QStringLiteral("Tessavel - Section: 1  p")));
         QTRY_COMPARE(w->cmbGoto->count(), 237); // read on after the first page
@@ -101,13 +99,12 @@ private Q_SLOTS:
 
     void storedNoteHeightIsReplaced()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
+        MainWindowFixture fixture(readerBook(), Open::Later);
+        auto& [platform, state, w] = fixture;
         platform.settings().save(kSettingsApp, kSettingsSection, QStringLiteral("NoteHeight"), QStringLiteral("1500"));
-        AppState state;
         LoadSettings(state, platform.settings());
         QCOMPARE(state.gSettings.NoteHeight, qint16(1500));
-        auto w = openMainWindow(state, platform);
+        fixture.open();
         QCOMPARE(state.gSettings.NoteHeight, qint16(700));
     }
 
@@ -307,8 +304,10 @@ private Q_SLOTS:
 
     void noteWindowEntryTogglesThePane()
     {
-        MainWindowFixture fixture;
-        auto& [platform, state, w] = fixture;
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
         QVERIFY(w->mnuView[2]->isChecked());
         w->mnuView[2]->trigger();
         QVERIFY(!isTrue(state.gSettings.ViewNote));

@@ -17,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -727,11 +726,10 @@ private Q_SLOTS:
 
     void noteOutsideTheQueryIsNotFound()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
+        MainWindowFixture fixture(readerBook(), Open::Later);
+        auto& [platform, state, w] = fixture;
         setNotes(platform, {{2, QStringLiteral("inside")}, {20, QStringLiteral("outside")}});
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        fixture.open();
         state.gInQuery = true;
         w->records().setRecordSource(RecordSource::where(
             Condition::anyOf({Condition::bodyContains(QStringLiteral("Section 3 ")),

@@ -9,6 +9,7 @@
 #include "mainwindow.h"
 #include "output/export.h"
 #include "output/textfile.h"
+#include "pdftools.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -42,28 +42,6 @@ int pdfPages(const QString& path)
 {
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![s\\w])"));
     return int(QString::fromLatin1(readAll(path)).count(page));
-}
-
-// The text of one page (1-based) of a PDF, or of all pages for page 0.
-QString pdfText(const QString& path, int page = 0)
-{
-    QStringList args;
-    if (page > 0)
-        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
-             << QString::number(page);
-    args << path << QStringLiteral("-");
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), args);
-    if (!p.waitForFinished(30000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-bool hasPdfTools()
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-v")});
-    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit;
 }
 
 int frmPrintWindows()
@@ -176,11 +154,10 @@ private Q_SLOTS:
     {
         if (!hasPdfTools())
             QSKIP("pdftotext (poppler-utils) is not installed");
-        FakePlatform platform;
-        installBook(platform, longSectionsBook());
-        AppState state;
+        MainWindowFixture fixture(longSectionsBook(), Open::Later);
+        auto& [platform, state, w] = fixture;
         state.gSettings.ParagraphsPerPage = 10;
-        auto w = openMainWindow(state, platform);
+        fixture.open();
         const QString pdf = platform.m_dir.filePath(QStringLiteral("print.pdf"));
         platform.printers.push_back(FakePrinterScript{pdf, 1, false});
         w->PrintPage();
@@ -209,11 +186,10 @@ private Q_SLOTS:
     {
         QFETCH(bool, unopenable);
         QFETCH(int, failingNewPage);
-        FakePlatform platform;
-        installBook(platform, longSectionsBook());
-        AppState state;
+        MainWindowFixture fixture(longSectionsBook(), Open::Later);
+        auto& [platform, state, w] = fixture;
         state.gSettings.ParagraphsPerPage = 10;
-        auto w = openMainWindow(state, platform);
+        fixture.open();
         const int windows = int(QApplication::topLevelWidgets().size());
         FakePrinterScript script{unopenable
                                      ? platform.m_dir.filePath(QStringLiteral("gone/print.pdf"))
@@ -555,15 +531,14 @@ private Q_SLOTS:
 
     void tempWindowTakesTheFontNotTheColours()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
+        MainWindowFixture fixture(readerBook(), Open::Later);
+        auto& [platform, state, w] = fixture;
         state.gSettings.FontName = QStringLiteral("DejaVu Serif");
         state.gSettings.FontSize = 17;
         state.gSettings.FontBold = kTrue;
         state.gSettings.ForeColor = 0x00FFFFFF; // white on blue
         state.gSettings.BackColor = 0x00FF0000;
-        auto w = openMainWindow(state, platform);
+        fixture.open();
         activate(*w);
         QCOMPARE(w->txtMain->palette().color(QPalette::Base), QColor(0, 0, 255));
         QTest::keyClick(w->windowHandle(), Qt::Key_N, Qt::ControlModifier);
@@ -585,8 +560,10 @@ private Q_SLOTS:
 
     void secondOpeningReplacesTheFirst()
     {
-        MainWindowFixture fixture;
-        auto& [platform, state, w] = fixture;
+        FakePlatform platform;
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
         w->mnuView[0]->trigger();
         QPointer<frmTempWindow> first = w->tempWindow();
         QVERIFY(first);

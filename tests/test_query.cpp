@@ -64,9 +64,7 @@ class TestQuery final : public QObject
     std::unique_ptr<frmMain> open(AppState& state, FakePlatform& platform, const Sections& book,
                                   int perPage = 1)
     {
-        installBook(platform, book);
-        state.gSettings.ParagraphsPerPage = qint16(perPage);
-        auto w = openMainWindow(state, platform);
+        auto w = openMainWindow(state, platform, book, perPage);
         w->activateWindow();
         return w;
     }

@@ -43,12 +43,10 @@ class TestSearch final : public QObject
 
     QTemporaryDir m_cwd;
 
-    std::unique_ptr<frmMain> open(AppState& state, FakePlatform& platform, const Sections& book,
-                                  int perPage = 1)
+    static std::unique_ptr<frmMain> open(AppState& state, FakePlatform& platform,
+                                         const Sections& book, int perPage = 1)
     {
-        installBook(platform, book);
-        state.gSettings.ParagraphsPerPage = qint16(perPage);
-        return openMainWindow(state, platform);
+        return openMainWindow(state, platform, book, perPage);
     }
 
 private Q_SLOTS:

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,6 +37,22 @@ std::unique_ptr<frmMain> openMainWindow(AppState& state, FakePlatform& platform)
     return w;
 }
 
+std::unique_ptr<frmMain> openMainWindow(AppState& state, FakePlatform& platform, const Sections& book,
+                                        int paragraphsPerPage)
+{
+    installBook(platform, book);
+    state.gSettings.ParagraphsPerPage = qint16(paragraphsPerPage);
+    return openMainWindow(state, platform);
+}
+
+QWidget* topLevel(const QString& objectName)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == objectName && w->isVisible())
+            return w;
+    return nullptr;
+}
+
 void goTo(frmMain& w, const QString& roman)
 {
     w.records().findFirst(Condition::romanEquals(roman));
@@ -46,10 +63,18 @@ QString roman(frmMain& w)
     return w.records().field(u"roman").toString();
 }
 
-MainWindowFixture::MainWindowFixture(const Sections& book)
+MainWindowFixture::MainWindowFixture(const Sections& book, Open when)
 {
     installBook(platform, book);
-    w = openMainWindow(state, platform);
+    if (when == Open::Now)
+        open();
+}
+
+MainWindowFixture::MainWindowFixture(ShippedBook, Open when)
+{
+    installShippedBook(platform);
+    if (when == Open::Now)
+        open();
 }
 
 } // namespace tessavel::test

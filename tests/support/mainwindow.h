@@ -17,6 +17,12 @@ QString installShippedBook(FakePlatform& platform);
 
 // A main window on the fake platform, loaded, shown and on the first page.
 std::unique_ptr<frmMain> openMainWindow(AppState& state, FakePlatform& platform);
+// The same on a book installed first, with that many sections to a page.
+std::unique_ptr<frmMain> openMainWindow(AppState& state, FakePlatform& platform, const Sections& book,
+                                        int paragraphsPerPage);
+
+// The shown top-level window of that object name, or null.
+QWidget* topLevel(const QString& objectName);
 
 // Moves to the first section with that number; the section number of the current record.
 void goTo(frmMain& w, const QString& roman);
@@ -29,11 +35,21 @@ QString roman(frmMain& w);
 // A lambda captures fixture rather than those names: clang before 16 cannot capture a binding.
 struct MainWindowFixture
 {
-    explicit MainWindowFixture(const Sections& book = readerBook());
+    // Later: the test sets the state or the settings first, then calls open().
+    enum class Open { Now, Later };
+    struct ShippedBook
+    {
+    };
+
+    explicit MainWindowFixture(const Sections& book = readerBook(), Open when = Open::Now);
+    explicit MainWindowFixture(ShippedBook, Open when = Open::Now);
+    void open() { w = openMainWindow(state, platform); }
 
     FakePlatform platform;
     AppState state;
     std::unique_ptr<frmMain> w;
 };
+using Open = MainWindowFixture::Open;
+inline constexpr MainWindowFixture::ShippedBook kShippedBook;
 
 } // namespace tessavel::test
