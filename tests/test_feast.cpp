@@ -425,11 +425,11 @@ private Q_SLOTS:
     // The shipped book against a scan of its text: the sections on a rare word, in book order.
     void shippedBookTopic()
     {
-        FakePlatform platform;
-        const QString path = installShippedBook(platform);
-        AppState state;
+        MainWindowFixture fixture(kShippedBook, Open::Later);
+        auto& [platform, state, main] = fixture;
+        const QString path = fixture.bookPath();
         LoadSettings(state, platform.settings());
-        auto main = openMainWindow(state, platform);
+        fixture.open();
         QVERIFY(main);
         main->mnuTools[6]->trigger();
         frmFeast* f = main->feastWizard();

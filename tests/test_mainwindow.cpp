@@ -204,13 +204,11 @@ private Q_SLOTS:
     // before the book has been read to the end.
     void sectionListOfALargeBook()
     {
-        FakePlatform platform;
         Sections book;
         for (int i = 1; i <= 3000; ++i)
             book.push_back(section(QStringLiteral("S%1").arg(i), 1 + i / 10, QStringLiteral("Text %1.").arg(i)));
-        installBook(platform, book);
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture(book);
+        auto& [platform, state, w] = fixture;
         QCOMPARE(w->cmbGoto->itemText(0), QStringLiteral("S1"));
         w->cmbGoto->setFocus();
         QTest::keyClick(w->cmbGoto, Qt::Key_End);
@@ -222,13 +220,11 @@ private Q_SLOTS:
 
     void sectionList()
     {
-        FakePlatform platform;
         Sections book;
         for (int i = 1; i <= 237; ++i)
             book.push_back(section(QString::number(i), 1 + i / 2, QStringLiteral("Text %1.").arg(i)));
-        installBook(platform, book);
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture(book);
+        auto& [platform, state, w] = fixture;
         QTRY_COMPARE(w->cmbGoto->count(), 237); // read on after the first page
         w->cmbGoto->setCurrentIndex(236);
         w->cmbGoto_Click();
@@ -252,10 +248,8 @@ private Q_SLOTS:
 
     void sectionNumberNotInTheBook()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook()); // 30 sections
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture; // 30 sections
+        auto& [platform, state, w] = fixture;
         w->cmbGoto->setCurrentIndex(99);
         w->cmbGoto_Click();
         QCOMPARE(platform.lastMessage(), QStringLiteral("No more text found with your attributes."));

@@ -82,10 +82,8 @@ private Q_SLOTS:
 
     void noteBelongsToTheFirstSectionOfThePage()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state; // four sections a page
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture; // four sections a page
         goTo(*w, QStringLiteral("5"));
         typeNote(*w, QStringLiteral("on the page of 5 to 8"));
         goTo(*w, QStringLiteral("9"));
@@ -302,10 +300,9 @@ private Q_SLOTS:
 
     void keptNoteIsRetriedWhenTheLockIsGone()
     {
-        FakePlatform platform;
-        const QString path = installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
+        const QString path = fixture.bookPath();
         auto lock = std::make_unique<WriterHoldingLock>(path);
         QVERIFY(lock->ok());
         typeNote(*w, QStringLiteral("waits for the lock"));
@@ -331,10 +328,9 @@ private Q_SLOTS:
     void noteChangedByAnotherCopyIsNotWrittenOver()
     {
         QFETCH(QString, typed);
-        FakePlatform platform;
-        const QString path = installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
+        const QString path = fixture.bookPath();
         w->activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), w.get());
         QCOMPARE(w->txtNote->text(), QString());
@@ -390,10 +386,9 @@ private Q_SLOTS:
 
     void noteKeptBesideAnotherIsRescuedAtClosing()
     {
-        FakePlatform platform;
-        const QString path = installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
+        const QString path = fixture.bookPath();
         Book::open(path)->writeNote(0, QStringLiteral("theirs"));
         typeNote(*w, QStringLiteral("mine"));
         w->close();
@@ -517,10 +512,9 @@ private Q_SLOTS:
 
     void shutdownKeepsEveryUnsavedNoteInAFile()
     {
-        FakePlatform platform;
-        const QString path = installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
+        const QString path = fixture.bookPath();
         WriterHoldingLock lock(path);
         QVERIFY(lock.ok());
         goTo(*w, QStringLiteral("5"));

@@ -460,13 +460,11 @@ private Q_SLOTS:
 
     void exportedBytesAreWindows1252()
     {
-        FakePlatform platform;
         Sections book{section(
             QStringLiteral("1"), 1,
             QStringLiteral("caf\u00e9 \u2019 \u201c \u2014 \u20ac | \u0101 \u2192 \u00ff"))};
-        installBook(platform, book);
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture(book);
+        auto& [platform, state, w] = fixture;
         const QString path = platform.driveC() + QStringLiteral("/page.txt");
         platform.saveFileNames.push_back(path);
         w->ExportPage();

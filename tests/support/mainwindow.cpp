@@ -7,9 +7,13 @@
 
 namespace tessavel::test {
 
+namespace {
+const QString kBookFile = QStringLiteral("c:\\vornik\\vornik.mdb");
+}
+
 QString installBook(FakePlatform& platform, const Sections& sections)
 {
-    const QString path = platform.localPath(QStringLiteral("c:\\vornik\\vornik.mdb"));
+    const QString path = platform.localPath(kBookFile);
     QDir().mkpath(QFileInfo(path).path());
     QFile::remove(path);
     writeBook(path, sections);
@@ -18,7 +22,7 @@ QString installBook(FakePlatform& platform, const Sections& sections)
 
 QString installShippedBook(FakePlatform& platform)
 {
-    const QString path = platform.localPath(QStringLiteral("c:\\vornik\\vornik.mdb"));
+    const QString path = platform.localPath(kBookFile);
     QDir().mkpath(QFileInfo(path).path());
     QFile::remove(path);
     if (!QFile::copy(shippedBookFile(), path))
@@ -75,6 +79,11 @@ MainWindowFixture::MainWindowFixture(ShippedBook, Open when)
     installShippedBook(platform);
     if (when == Open::Now)
         open();
+}
+
+QString MainWindowFixture::bookPath() const
+{
+    return platform.localPath(kBookFile);
 }
 
 } // namespace tessavel::test

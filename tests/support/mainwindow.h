@@ -44,6 +44,8 @@ struct MainWindowFixture
     explicit MainWindowFixture(const Sections& book = readerBook(), Open when = Open::Now);
     explicit MainWindowFixture(ShippedBook, Open when = Open::Now);
     void open() { w = openMainWindow(state, platform); }
+    // The book file's local path.
+    QString bookPath() const;
 
     FakePlatform platform;
     AppState state;
