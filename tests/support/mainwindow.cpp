@@ -41,8 +41,8 @@ std::unique_ptr<frmMain> openMainWindow(AppState& state, FakePlatform& platform)
     return w;
 }
 
-std::unique_ptr<frmMain> openMainWindow(AppState& state, FakePlatform& platform, const Sections& book,
-                                        int paragraphsPerPage)
+std::unique_ptr<frmMain> openMainWindow(AppState& state, FakePlatform& platform,
+                                        const Sections& book, int paragraphsPerPage)
 {
     installBook(platform, book);
     state.gSettings.ParagraphsPerPage = qint16(paragraphsPerPage);

@@ -18,8 +18,8 @@ QString installShippedBook(FakePlatform& platform);
 // A main window on the fake platform, loaded, shown and on the first page.
 std::unique_ptr<frmMain> openMainWindow(AppState& state, FakePlatform& platform);
 // The same on a book installed first, with that many sections to a page.
-std::unique_ptr<frmMain> openMainWindow(AppState& state, FakePlatform& platform, const Sections& book,
-                                        int paragraphsPerPage);
+std::unique_ptr<frmMain> openMainWindow(AppState& state, FakePlatform& platform,
+                                        const Sections& book, int paragraphsPerPage);
 
 // The shown top-level window of that object name, or null.
 QWidget* topLevel(const QString& objectName);
@@ -36,7 +36,11 @@ QString roman(frmMain& w);
 struct MainWindowFixture
 {
     // Later: the test sets the state or the settings first, then calls open().
-    enum class Open { Now, Later };
+    enum class Open
+    {
+        Now,
+        Later
+    };
     struct ShippedBook
     {
     };
