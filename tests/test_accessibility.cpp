@@ -4,7 +4,6 @@
 
 #include "app/appstate.h"
 #include "fakeplatform.h"
-#include "fixtures.h"
 #include "forms/controls.h"
 #include "forms/datacontrol.h"
 #include "forms/frmAddBookMark.h"
@@ -18,6 +17,7 @@
 #include "forms/frmQuery.h"
 #include "forms/frmTempWindow.h"
 #include "forms/frmoptions.h"
+#include "mainwindow.h"
 #include "notes/bookmarks.h"
 
 #include <QAccessible>
@@ -45,14 +45,6 @@ using namespace tessavel;
 using namespace tessavel::test;
 
 namespace {
-
-QWidget* topLevel(const QString& objectName)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == objectName && w->isVisible())
-            return w;
-    return nullptr;
-}
 
 // The controls a user can reach in a window: shown, focusable, and not a part of another
 // control (the list of a combo box, the cells of a list).

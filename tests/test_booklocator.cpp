@@ -3,8 +3,8 @@
 // write is copied to their own folder with the permissions of their own new files.
 
 #include "fakeplatform.h"
-#include "fixtures.h"
 #include "forms/frmMain.h"
+#include "mainwindow.h"
 #include "reader/book.h"
 #include "reader/booklocator.h"
 
@@ -80,8 +80,9 @@ private Q_SLOTS:
     // Released while the program waits: it opens without a word, from the main window too.
     void lockReleasedWhileWaiting()
     {
-        FakePlatform platform;
-        const QString path = installBook(platform, readerBook());
+        MainWindowFixture fixture(readerBook(), Open::Later);
+        auto& [platform, state, w] = fixture;
+        const QString path = fixture.bookPath();
         Lock lock(path);
         QVERIFY(lock.held());
         QVERIFY(!Book::open(path)); // held: the book cannot be read now
@@ -89,8 +90,7 @@ private Q_SLOTS:
             std::this_thread::sleep_for(std::chrono::milliseconds(700));
             lock.release();
         });
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        fixture.open();
         other.join();
         QVERIFY(w);
         QCOMPARE(w->book()->rowCount(), 30);

@@ -3,10 +3,10 @@
 
 #include "app/settings.h"
 #include "fakeplatform.h"
-#include "fixtures.h"
 #include "forms/frmAddBookMark.h"
 #include "forms/frmBookMark.h"
 #include "forms/frmMain.h"
+#include "mainwindow.h"
 #include "notes/bookmarks.h"
 
 #include <QAction>
@@ -22,16 +22,6 @@ using namespace tessavel;
 using namespace tessavel::test;
 
 namespace {
-
-void goTo(frmMain& w, const QString& roman)
-{
-    w.records().findFirst(Condition::romanEquals(roman));
-}
-
-QString roman(frmMain& w)
-{
-    return w.records().field(u"roman").toString();
-}
 
 // Adds a bookmark through the dialog for the section current now; the dialog is left open
 // when it refuses.
@@ -83,10 +73,8 @@ private Q_SLOTS:
 
     void addDialogNamesTheSectionAndTakesTheOneCurrentAtOk()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         goTo(*w, QStringLiteral("12"));
         w->activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), w.get());
@@ -129,10 +117,8 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, inAddDialog);
         QFETCH(QString, stored);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         if (inAddDialog) {
             QPointer<frmAddBookMark> dlg = addThroughDialog(*w, typed);
             if (stored.isEmpty()) {
@@ -163,11 +149,10 @@ private Q_SLOTS:
 
     void nineBookmarksFillTheTable()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
+        MainWindowFixture fixture(readerBook(), Open::Later);
+        auto& [platform, state, w] = fixture;
         state.gBookmarkText[9] = QStringLiteral("slot nine is carried along");
-        auto w = openMainWindow(state, platform);
+        fixture.open();
         for (int k = 0; k < kBookmarks; ++k) {
             goTo(*w, QString::number(3 * k + 2));
             QVERIFY(!addThroughDialog(*w, QStringLiteral("mark %1").arg(k)));
@@ -195,12 +180,11 @@ private Q_SLOTS:
 
     void clearingTheSecondOfThreeClosesTheGap()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
+        MainWindowFixture fixture(readerBook(), Open::Later);
+        auto& [platform, state, w] = fixture;
         state.gBookmarkText[9] = QStringLiteral("untouched");
         state.gBookmarkID[9] = QStringLiteral("77");
-        auto w = openMainWindow(state, platform);
+        fixture.open();
         for (const char* s : {"3", "5", "9"}) {
             goTo(*w, QString::fromLatin1(s));
             addThroughDialog(*w, QStringLiteral("at ") + QString::fromLatin1(s));
@@ -249,10 +233,8 @@ private Q_SLOTS:
     void cancelForgetsEveryClear()
     {
         QFETCH(bool, escape);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         addThroughDialog(*w, QStringLiteral("keep me"));
         const AppState before = state;
         w->mnuBookMark[1]->trigger();
@@ -270,10 +252,8 @@ private Q_SLOTS:
 
     void sectionWithoutNumberOrPage()
     {
-        FakePlatform platform;
-        installBook(platform, bookWithABlankSection());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture(bookWithABlankSection());
+        auto& [platform, state, w] = fixture;
         goTo(*w, QStringLiteral("15"));
         w->records().moveNext();
         QVERIFY(w->records().field(u"roman").toString().isEmpty());

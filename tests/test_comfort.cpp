@@ -4,7 +4,6 @@
 #include "app/navigation.h"
 #include "app/settings.h"
 #include "fakeplatform.h"
-#include "fixtures.h"
 #include "forms/appearance.h"
 #include "forms/controls.h"
 #include "forms/datacontrol.h"
@@ -14,6 +13,7 @@
 #include "forms/frmMain.h"
 #include "forms/frmSplash.h"
 #include "forms/frmoptions.h"
+#include "mainwindow.h"
 #include "options/markcolors.h"
 #include "options/zoom.h"
 #include "search/pagemarks.h"
@@ -249,10 +249,8 @@ private Q_SLOTS:
         QFETCH(QList<int>, keys);
         QFETCH(Qt::KeyboardModifiers, more);
         QFETCH(int, size);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         QVERIFY(w);
         activate(*w);
         auto* target = w->findChild<QWidget*>(focus);
@@ -285,11 +283,10 @@ private Q_SLOTS:
     {
         QFETCH(int, size);
         QFETCH(int, key);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
+        MainWindowFixture fixture(readerBook(), Open::Later);
+        auto& [platform, state, w] = fixture;
         state.gSettings.FontSize = qint16(size);
-        auto w = openMainWindow(state, platform);
+        fixture.open();
         QVERIFY(w);
         activate(*w);
         w->txtMain->setText(QStringLiteral("what the user typed"));
@@ -300,10 +297,8 @@ private Q_SLOTS:
 
     void wheelZoomsOverTheBoxes()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         QVERIFY(w);
         sendWheel(w->txtMain->viewport(), 120, Qt::ControlModifier);
         QCOMPARE(int(state.gSettings.FontSize), 13);
@@ -358,10 +353,8 @@ private Q_SLOTS:
     void ctrlFGoesToTheSearchBox()
     {
         QFETCH(QString, focus);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         QVERIFY(w);
         activate(*w);
         w->txtFind->setText(QStringLiteral("patience"));
@@ -615,10 +608,8 @@ private Q_SLOTS:
         QFETCH(QString, focus);
         QFETCH(QList<int>, keys);
         QFETCH(QList<int>, sections);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         QVERIFY(w);
         if (query) {
             state.gInQuery = true;
@@ -653,10 +644,8 @@ private Q_SLOTS:
 
     void helpOpensFromF1AndTheMenu()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         QVERIFY(w);
         QMenu* help = w->mnuMain[5];
         QCOMPARE(help->actions().first(), w->mnuHelp[0]);
@@ -691,10 +680,8 @@ private Q_SLOTS:
     // reads it; and the two keys that surprise: Ctrl+X ends, Ctrl+A adds a bookmark.
     void helpStatesEveryKey()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         QVERIFY(w);
         const QString html = frmHelp::helpHtml();
         QVERIFY(html.contains(QStringLiteral("<title>Tessavel Help</title>")));
@@ -775,12 +762,11 @@ private Q_SLOTS:
         }
         useProgramLook();
 
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
+        MainWindowFixture fixture(readerBook(), Open::Later);
+        auto& [platform, state, w] = fixture;
         state.gSettings.ForeColor = rgb(255, 255, 0);
         state.gSettings.BackColor = rgb(0, 0, 0);
-        auto w = openMainWindow(state, platform);
+        fixture.open();
         QVERIFY(w);
         for (TextBox* box : {w->txtMain, w->txtNote}) {
             QCOMPARE(box->palette().color(QPalette::Text), QColor(255, 255, 0));

@@ -3,13 +3,13 @@
 
 #include "app/appstate.h"
 #include "fakeplatform.h"
-#include "fixtures.h"
 #include "forms/accesskeys.h"
 #include "forms/controls.h"
 #include "forms/frmFeast.h"
 #include "forms/frmMain.h"
 #include "forms/frmTempWindow.h"
 #include "forms/frmoptions.h"
+#include "mainwindow.h"
 #include "platform/qtplatform.h"
 
 #include <QAction>
@@ -31,14 +31,6 @@ using namespace tessavel;
 using namespace tessavel::test;
 
 namespace {
-
-QWidget* topLevel(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
 
 bool activate(QWidget* w)
 {
@@ -85,10 +77,8 @@ private Q_SLOTS:
         QFETCH(QString, entry);
         QFETCH(QString, window);
         QFETCH(bool, closesWhenLeft);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         QVERIFY(activate(w.get()));
 
         auto* popup = w->findChild<QMenu*>(menu);
@@ -146,10 +136,8 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(QString, menu);
         QFETCH(QString, button);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         QVERIFY(activate(w.get()));
         w->txtFind->setFocus();
         auto* pressed = button.isEmpty() ? nullptr : w->findChild<QPushButton*>(button);
@@ -171,10 +159,8 @@ private Q_SLOTS:
     // Inside a menu a shared letter highlights its entries in turn, and Enter chooses.
     void sharedLetterInMenu()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         QVERIFY(activate(w.get()));
         QTest::keyClick(w->windowHandle(), Qt::Key_T, Qt::AltModifier);
         auto* tools = w->findChild<QMenu*>(QStringLiteral("mnuMain(3)"));
@@ -191,10 +177,8 @@ private Q_SLOTS:
     // in Tab order first, and pressing again goes on to the next.
     void sharedAccessKeyInDialog()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         QVERIFY(activate(w.get()));
         QTest::keyClick(w->windowHandle(), Qt::Key_O, Qt::ControlModifier);
         QPointer<frmoptions> dlg = w->optionsDialog();
@@ -227,10 +211,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, inQuery);
         QFETCH(int, holdMs);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         QVERIFY(activate(w.get()));
         if (inQuery) {
             state.gInQuery = true;

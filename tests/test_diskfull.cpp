@@ -4,7 +4,8 @@
 
 #include "app/settings.h"
 #include "fakeplatform.h"
-#include "fixtures.h"
+#include "files.h"
+#include "mainwindow.h"
 #include "notes/notebinding.h"
 #include "output/textfile.h"
 #include "platform/inisettings.h"
@@ -22,12 +23,6 @@ using namespace tessavel;
 using namespace tessavel::test;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Fills the filesystem of a folder up to its last bytes.
 void fill(const QString& folder)

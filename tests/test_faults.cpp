@@ -1,7 +1,8 @@
 // Faults from outside: the book file replaced, deleted, damaged or shared with another copy of
 // the program, a process killed while it writes a note, and very large input.
 
-#include "fixtures.h"
+#include "files.h"
+#include "mainwindow.h"
 #include "notes/notebinding.h"
 #include "reader/book.h"
 #include "reader/page.h"
@@ -25,12 +26,6 @@ using namespace tessavel;
 using namespace tessavel::test;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QString integrity(const QString& path)
 {

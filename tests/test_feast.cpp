@@ -5,11 +5,12 @@
 #include "app/twips.h"
 #include "fakeplatform.h"
 #include "feast/feast.h"
-#include "fixtures.h"
+#include "files.h"
 #include "forms/controls.h"
 #include "forms/frmFeast.h"
 #include "forms/frmFeastSelect.h"
 #include "forms/frmMain.h"
+#include "mainwindow.h"
 #include "output/textfile.h"
 #include "pdftools.h"
 
@@ -161,12 +162,6 @@ int pdfPages(const QString& path)
         return -1;
     return int(QString::fromLatin1(f.readAll())
                    .count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))));
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -430,11 +425,11 @@ private Q_SLOTS:
     // The shipped book against a scan of its text: the sections on a rare word, in book order.
     void shippedBookTopic()
     {
-        FakePlatform platform;
-        const QString path = installShippedBook(platform);
-        AppState state;
+        MainWindowFixture fixture(kShippedBook, Open::Later);
+        auto& [platform, state, main] = fixture;
+        const QString path = fixture.bookPath();
         LoadSettings(state, platform.settings());
-        auto main = openMainWindow(state, platform);
+        fixture.open();
         QVERIFY(main);
         main->mnuTools[6]->trigger();
         frmFeast* f = main->feastWizard();

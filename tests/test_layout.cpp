@@ -6,11 +6,11 @@
 
 #include "app/appstate.h"
 #include "fakeplatform.h"
-#include "fixtures.h"
 #include "forms/frmFeast.h"
 #include "forms/frmFeastSelect.h"
 #include "forms/frmMain.h"
 #include "forms/frmSplash.h"
+#include "mainwindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -241,11 +241,10 @@ private Q_SLOTS:
             big.setPointSize(appFontPoints);
             QApplication::setFont(big);
         }
-        FakePlatform platform;
+        MainWindowFixture fixture(kShippedBook, Open::Later);
+        auto& [platform, state, w] = fixture;
         platform.screen = screen * 15;
-        installShippedBook(platform);
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        fixture.open();
         QVERIFY(w);
         check(w.get(), platform.screen);
 

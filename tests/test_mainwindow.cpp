@@ -4,11 +4,11 @@
 #include "app/settings.h"
 #include "app/twips.h"
 #include "fakeplatform.h"
-#include "fixtures.h"
 #include "forms/controls.h"
 #include "forms/datacontrol.h"
 #include "forms/frmGoto.h"
 #include "forms/frmMain.h"
+#include "mainwindow.h"
 #include "notes/notebinding.h"
 
 #include <QAction>
@@ -81,10 +81,8 @@ private Q_SLOTS:
 
     void firstPageOfTheShippedBook()
     {
-        FakePlatform platform;
-        installShippedBook(platform);
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture(kShippedBook);
+        auto& [platform, state, w] = fixture;
         QVERIFY(w);
         QVERIFY(w->windowTitle().startsWith(QStringLiteral("Tessavel - Section: 1  p")));
         QTRY_COMPARE(w->cmbGoto->count(), 237); // read on after the first page
@@ -101,13 +99,12 @@ private Q_SLOTS:
 
     void storedNoteHeightIsReplaced()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
+        MainWindowFixture fixture(readerBook(), Open::Later);
+        auto& [platform, state, w] = fixture;
         platform.settings().save(kSettingsApp, kSettingsSection, QStringLiteral("NoteHeight"), QStringLiteral("1500"));
-        AppState state;
         LoadSettings(state, platform.settings());
         QCOMPARE(state.gSettings.NoteHeight, qint16(1500));
-        auto w = openMainWindow(state, platform);
+        fixture.open();
         QCOMPARE(state.gSettings.NoteHeight, qint16(700));
     }
 
@@ -124,10 +121,8 @@ private Q_SLOTS:
     {
         QFETCH(int, page);
         QFETCH(QString, section);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         w->hsbMain->setValue(page);
         QCOMPARE(w->records().field(u"roman").toString(), section.isEmpty() ? QStringLiteral("1") : section);
         QCOMPARE(w->hsbMain->value(), page); // the thumb stays where it was put
@@ -138,10 +133,8 @@ private Q_SLOTS:
 
     void floatingPageLabel()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         w->hsbMain->setSliderPosition(200);
         w->hsbMain_Scroll();
         QVERIFY(w->cmdLocate->isVisible());
@@ -167,10 +160,8 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, refused);
         QFETCH(QString, section);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         w->activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), w.get());
         QTest::keyClick(w->windowHandle(), Qt::Key_F5);
@@ -195,10 +186,8 @@ private Q_SLOTS:
 
     void gotoDialogComesBackWhenLeft()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         QTRY_COMPARE(QApplication::activeWindow(), w.get());
         w->mnuTools_Click(4);
         QPointer<frmGoto> dlg = w->gotoDialog();
@@ -215,13 +204,11 @@ private Q_SLOTS:
     // before the book has been read to the end.
     void sectionListOfALargeBook()
     {
-        FakePlatform platform;
         Sections book;
         for (int i = 1; i <= 3000; ++i)
             book.push_back(section(QStringLiteral("S%1").arg(i), 1 + i / 10, QStringLiteral("Text %1.").arg(i)));
-        installBook(platform, book);
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture(book);
+        auto& [platform, state, w] = fixture;
         QCOMPARE(w->cmbGoto->itemText(0), QStringLiteral("S1"));
         w->cmbGoto->setFocus();
         QTest::keyClick(w->cmbGoto, Qt::Key_End);
@@ -233,13 +220,11 @@ private Q_SLOTS:
 
     void sectionList()
     {
-        FakePlatform platform;
         Sections book;
         for (int i = 1; i <= 237; ++i)
             book.push_back(section(QString::number(i), 1 + i / 2, QStringLiteral("Text %1.").arg(i)));
-        installBook(platform, book);
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture(book);
+        auto& [platform, state, w] = fixture;
         QTRY_COMPARE(w->cmbGoto->count(), 237); // read on after the first page
         w->cmbGoto->setCurrentIndex(236);
         w->cmbGoto_Click();
@@ -263,10 +248,8 @@ private Q_SLOTS:
 
     void sectionNumberNotInTheBook()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook()); // 30 sections
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture; // 30 sections
+        auto& [platform, state, w] = fixture;
         w->cmbGoto->setCurrentIndex(99);
         w->cmbGoto_Click();
         QCOMPARE(platform.lastMessage(), QStringLiteral("No more text found with your attributes."));
@@ -300,10 +283,8 @@ private Q_SLOTS:
 
     void windowKeepsItsMinimumAndRestores()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         w->resize(px(600), px(600));
         QTRY_VERIFY(twips(w->frameGeometry().width()) >= 1000);
         QVERIFY(twips(w->frameGeometry().height()) >= 1000);
@@ -371,10 +352,8 @@ private Q_SLOTS:
     {
         QFETCH(int, dragTo);
         QFETCH(int, noteHeight);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         w->centralWidget()->setFixedSize(px(12000), px(9000));
         w->ArrangeMainWindow();
         const int barTop = w->layoutTwips().cmdBar.top;
@@ -392,10 +371,8 @@ private Q_SLOTS:
 
     void aboutClosesWhenLeft()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         QTRY_COMPARE(QApplication::activeWindow(), w.get());
         w->mnuHelp[4]->trigger();
         QDialog* about = w->findChild<QDialog*>(QStringLiteral("frmAbout"));
@@ -412,10 +389,8 @@ private Q_SLOTS:
 
     void ctrlXEndsFromTheNoteBox()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         QSignalSpy ended(w.get(), &frmMain::programEnded);
         w->activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), w.get());

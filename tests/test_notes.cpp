@@ -3,10 +3,11 @@
 
 #include "app/twips.h"
 #include "fakeplatform.h"
-#include "fixtures.h"
+#include "files.h"
 #include "forms/controls.h"
 #include "forms/frmMain.h"
 #include "forms/frmNoteSearch.h"
+#include "mainwindow.h"
 #include "notes/notebinding.h"
 #include "notes/rescue.h"
 
@@ -16,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -31,16 +31,6 @@ using namespace tessavel::test;
 namespace {
 
 const QString kBookPath = QStringLiteral("c:\\vornik\\vornik.mdb");
-
-void goTo(frmMain& w, const QString& roman)
-{
-    w.records().findFirst(Condition::romanEquals(roman));
-}
-
-QString roman(frmMain& w)
-{
-    return w.records().field(u"roman").toString();
-}
 
 // The note of a section as another program reading the file sees it; a null QString for Null.
 QString noteInFile(FakePlatform& platform, const QString& sectionRoman)
@@ -75,61 +65,6 @@ void typeNote(frmMain& w, const QString& text)
     }
 }
 
-// Another program holding a write transaction on the book file, for as long as it lives.
-class WriterHoldingLock final
-{
-public:
-    explicit WriterHoldingLock(const QString& path)
-    {
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE,
-                            nullptr) == SQLITE_OK)
-            m_ok = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    ~WriterHoldingLock() { release(); }
-    WriterHoldingLock(const WriterHoldingLock&) = delete;
-    WriterHoldingLock& operator=(const WriterHoldingLock&) = delete;
-    bool ok() const { return m_ok; }
-    void release()
-    {
-        if (m_db) {
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-            sqlite3_close(m_db);
-            m_db = nullptr;
-        }
-    }
-
-private:
-    sqlite3* m_db = nullptr;
-    bool m_ok = false;
-};
-
-// The book file made unwritable. The tests run as root, for whom file modes do not count:
-// the immutable attribute stops root too, where the file system has it.
-class ImmutableFile final
-{
-public:
-    explicit ImmutableFile(const QString& path) : m_path(path)
-    {
-        m_ok = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), m_path}) == 0;
-        if (!m_ok)
-            QFile::setPermissions(m_path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-        m_ok = m_ok || !QFileInfo(m_path).isWritable();
-    }
-    ~ImmutableFile() { release(); }
-    ImmutableFile(const ImmutableFile&) = delete;
-    ImmutableFile& operator=(const ImmutableFile&) = delete;
-    bool ok() const { return m_ok; }
-    void release()
-    {
-        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
-        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
-    }
-
-private:
-    QString m_path;
-    bool m_ok = false;
-};
-
 } // namespace
 
 class TestNotes final : public QObject
@@ -147,10 +82,8 @@ private Q_SLOTS:
 
     void noteBelongsToTheFirstSectionOfThePage()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state; // four sections a page
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture; // four sections a page
         goTo(*w, QStringLiteral("5"));
         typeNote(*w, QStringLiteral("on the page of 5 to 8"));
         goTo(*w, QStringLiteral("9"));
@@ -182,10 +115,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         QFETCH(QString, stored);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         w->activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), w.get());
         typeNote(*w, typed);
@@ -218,10 +149,8 @@ private Q_SLOTS:
 
     void pendingNoteIsWrittenAfterTwoQuietSeconds()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         typeNote(*w, QStringLiteral("not yet"));
         QTest::qWait(1000);
         QVERIFY(noteInFile(platform, QStringLiteral("1")).isNull());
@@ -240,10 +169,8 @@ private Q_SLOTS:
     void emptyNoteRule()
     {
         QFETCH(bool, byMouse);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         w->activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), w.get());
         // paging over an untouched empty note writes nothing
@@ -266,10 +193,8 @@ private Q_SLOTS:
 
     void noteTypedInAQuerySurvivesUnQuery()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         RecordSet& rs = w->records();
         state.gInQuery = true;
         rs.setRecordSource(RecordSource::where(
@@ -375,10 +300,9 @@ private Q_SLOTS:
 
     void keptNoteIsRetriedWhenTheLockIsGone()
     {
-        FakePlatform platform;
-        const QString path = installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
+        const QString path = fixture.bookPath();
         auto lock = std::make_unique<WriterHoldingLock>(path);
         QVERIFY(lock->ok());
         typeNote(*w, QStringLiteral("waits for the lock"));
@@ -404,10 +328,9 @@ private Q_SLOTS:
     void noteChangedByAnotherCopyIsNotWrittenOver()
     {
         QFETCH(QString, typed);
-        FakePlatform platform;
-        const QString path = installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
+        const QString path = fixture.bookPath();
         w->activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), w.get());
         QCOMPARE(w->txtNote->text(), QString());
@@ -463,10 +386,9 @@ private Q_SLOTS:
 
     void noteKeptBesideAnotherIsRescuedAtClosing()
     {
-        FakePlatform platform;
-        const QString path = installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
+        const QString path = fixture.bookPath();
         Book::open(path)->writeNote(0, QStringLiteral("theirs"));
         typeNote(*w, QStringLiteral("mine"));
         w->close();
@@ -490,10 +412,8 @@ private Q_SLOTS:
     void typingOnReachesTheFileWithoutAPause()
     {
         QFETCH(int, noteSize);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         w->activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), w.get());
         QString pasted;
@@ -592,10 +512,9 @@ private Q_SLOTS:
 
     void shutdownKeepsEveryUnsavedNoteInAFile()
     {
-        FakePlatform platform;
-        const QString path = installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
+        const QString path = fixture.bookPath();
         WriterHoldingLock lock(path);
         QVERIFY(lock.ok());
         goTo(*w, QStringLiteral("5"));
@@ -667,10 +586,8 @@ private Q_SLOTS:
 
     void noteSearchOpensAtTheTopRight()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         w->resize(300, 200);
         w->activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), w.get());
@@ -803,11 +720,10 @@ private Q_SLOTS:
 
     void noteOutsideTheQueryIsNotFound()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
+        MainWindowFixture fixture(readerBook(), Open::Later);
+        auto& [platform, state, w] = fixture;
         setNotes(platform, {{2, QStringLiteral("inside")}, {20, QStringLiteral("outside")}});
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        fixture.open();
         state.gInQuery = true;
         w->records().setRecordSource(RecordSource::where(
             Condition::anyOf({Condition::bodyContains(QStringLiteral("Section 3 ")),
@@ -830,10 +746,8 @@ private Q_SLOTS:
 
     void noteTypedJustBeforeTheSearchIsFound()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         goTo(*w, QStringLiteral("14"));
         typeNote(*w, QStringLiteral("fresh ink"));
         goTo(*w, QStringLiteral("1"));

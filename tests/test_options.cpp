@@ -2,10 +2,10 @@
 // font-size presets and the sections-per-page entries with their shortcuts.
 
 #include "fakeplatform.h"
-#include "fixtures.h"
 #include "forms/controls.h"
 #include "forms/frmMain.h"
 #include "forms/frmoptions.h"
+#include "mainwindow.h"
 #include "options/displayoptions.h"
 
 #include <QAction>
@@ -85,10 +85,8 @@ private Q_SLOTS:
         QFETCH(int, size);
         QCOMPARE(int(roundFontSize(typed)), size);
 
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         QPointer<frmoptions> dlg = openOptions(*w);
         QVERIFY(dlg);
         platform.fonts.push_back(FontChoice{QStringLiteral("DejaVu Sans"), typed, true, true});
@@ -121,10 +119,8 @@ private Q_SLOTS:
     void leavingWithoutOkAppliesNothing()
     {
         QFETCH(QString, how);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         const ViewSettings before = state.gSettings;
         const QString page = w->txtMain->text();
         const QFont font = w->txtMain->font();
@@ -162,10 +158,8 @@ private Q_SLOTS:
 
     void cancelledDialogsKeepTheWorkingCopy()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         QPointer<frmoptions> dlg = openOptions(*w);
         QVERIFY(dlg);
         platform.fonts.push_back(std::nullopt);
@@ -190,10 +184,8 @@ private Q_SLOTS:
     {
         QFETCH(int, listIndex);
         QFETCH(int, sections);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         state.gSettings.NoteHeight = 1234; // copied out and back unchanged
         // Spoil the page and the marks: OK must compose and mark afresh.
         w->txtMain->setText(QStringLiteral("stale"));
@@ -218,10 +210,8 @@ private Q_SLOTS:
 
     void fontPresets()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         QVERIFY(checkedEntries(*w, true).isEmpty()); // no mark at start
         w->mnuFont[4]->trigger();                    // "Really too large"
         QCOMPARE(w->mnuFont[4]->text(), QStringLiteral("&Really too large"));
@@ -264,10 +254,8 @@ private Q_SLOTS:
         QFETCH(QString, focus);
         QFETCH(int, key);
         QFETCH(int, sections);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         w->activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), w.get());
         (focus == QLatin1String("txtMain") ? w->txtMain : w->txtNote)->setFocus();

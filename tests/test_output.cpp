@@ -2,12 +2,14 @@
 // the temporary window.
 
 #include "fakeplatform.h"
-#include "fixtures.h"
+#include "files.h"
 #include "forms/controls.h"
 #include "forms/frmMain.h"
 #include "forms/frmTempWindow.h"
+#include "mainwindow.h"
 #include "output/export.h"
 #include "output/textfile.h"
+#include "pdftools.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -29,12 +30,6 @@ using namespace tessavel::test;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeAll(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -47,28 +42,6 @@ int pdfPages(const QString& path)
 {
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![s\\w])"));
     return int(QString::fromLatin1(readAll(path)).count(page));
-}
-
-// The text of one page (1-based) of a PDF, or of all pages for page 0.
-QString pdfText(const QString& path, int page = 0)
-{
-    QStringList args;
-    if (page > 0)
-        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
-             << QString::number(page);
-    args << path << QStringLiteral("-");
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), args);
-    if (!p.waitForFinished(30000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-bool hasPdfTools()
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-v")});
-    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit;
 }
 
 int frmPrintWindows()
@@ -138,10 +111,8 @@ private Q_SLOTS:
         QFETCH(int, pages);
         if (!hasPdfTools())
             QSKIP("pdftotext (poppler-utils) is not installed");
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         activate(*w);
         const QString pdf = platform.m_dir.filePath(QStringLiteral("print.pdf"));
         platform.printers.push_back(FakePrinterScript{pdf, copies, deviceCopies});
@@ -164,10 +135,8 @@ private Q_SLOTS:
     {
         if (!hasPdfTools())
             QSKIP("pdftotext (poppler-utils) is not installed");
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         w->cmbGoto->setCurrentIndex(12); // section 13 on page 5; 14 to 16 on pages 6 to 8
         w->cmbGoto_Click();
         QVERIFY(w->windowTitle().contains(QStringLiteral("pp.5-")));
@@ -185,11 +154,10 @@ private Q_SLOTS:
     {
         if (!hasPdfTools())
             QSKIP("pdftotext (poppler-utils) is not installed");
-        FakePlatform platform;
-        installBook(platform, longSectionsBook());
-        AppState state;
+        MainWindowFixture fixture(longSectionsBook(), Open::Later);
+        auto& [platform, state, w] = fixture;
         state.gSettings.ParagraphsPerPage = 10;
-        auto w = openMainWindow(state, platform);
+        fixture.open();
         const QString pdf = platform.m_dir.filePath(QStringLiteral("print.pdf"));
         platform.printers.push_back(FakePrinterScript{pdf, 1, false});
         w->PrintPage();
@@ -218,11 +186,10 @@ private Q_SLOTS:
     {
         QFETCH(bool, unopenable);
         QFETCH(int, failingNewPage);
-        FakePlatform platform;
-        installBook(platform, longSectionsBook());
-        AppState state;
+        MainWindowFixture fixture(longSectionsBook(), Open::Later);
+        auto& [platform, state, w] = fixture;
         state.gSettings.ParagraphsPerPage = 10;
-        auto w = openMainWindow(state, platform);
+        fixture.open();
         const int windows = int(QApplication::topLevelWidgets().size());
         FakePrinterScript script{unopenable
                                      ? platform.m_dir.filePath(QStringLiteral("gone/print.pdf"))
@@ -242,10 +209,8 @@ private Q_SLOTS:
 
     void cancelPrintsNothing()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         platform.printers.push_back(std::nullopt);
         int surfacesSeen = 0;
         QTimer watch;
@@ -274,10 +239,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, note);
         QFETCH(bool, noteBlock);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         activate(*w);
         w->txtNote->setText(note);
         const QString path = platform.driveC() + QStringLiteral("/page.txt");
@@ -311,10 +274,8 @@ private Q_SLOTS:
     void exportOverExistingFile()
     {
         QFETCH(bool, yes);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         const QString path = platform.driveC() + QStringLiteral("/page.txt");
         const QByteArray old = QByteArray("an older and much longer file\r\n").repeated(500);
         writeAll(path, old);
@@ -346,10 +307,8 @@ private Q_SLOTS:
     void failedExportLeavesNoFile()
     {
         QFETCH(QString, where);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         const QDir c(platform.driveC());
         writeAll(c.filePath(QStringLiteral("afile")), "keep me");
         QVERIFY(c.mkpath(QStringLiteral("afolder")));
@@ -381,10 +340,8 @@ private Q_SLOTS:
     void exportRefusesWhatIsNotAnOrdinaryFile()
     {
         QFETCH(QString, planted);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         QTemporaryDir shared;
         const QString victim = shared.filePath(QStringLiteral("victim.txt"));
         const QString name = planted == QLatin1String("device")
@@ -451,10 +408,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, body);
         QFETCH(QString, told);
-        FakePlatform platform;
-        installBook(platform, Sections{section(QStringLiteral("1"), 1, body)});
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture(Sections{section(QStringLiteral("1"), 1, body)});
+        auto& [platform, state, w] = fixture;
         const QString path = platform.driveC() + QStringLiteral("/page.txt");
         platform.saveFileNames.push_back(path);
         w->ExportPage();
@@ -466,10 +421,8 @@ private Q_SLOTS:
     // those of any new file of the user.
     void exportKeepsPermissions()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         const QString old = platform.driveC() + QStringLiteral("/old.txt");
         writeAll(old, "old");
         QVERIFY(QFile::setPermissions(old, QFile::ReadOwner | QFile::WriteOwner));
@@ -493,10 +446,8 @@ private Q_SLOTS:
 
     void exportCancelledWritesNothing()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         platform.saveFileNames.push_back(std::nullopt);
         const QStringList before =
             QDir(platform.driveC()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -509,13 +460,11 @@ private Q_SLOTS:
 
     void exportedBytesAreWindows1252()
     {
-        FakePlatform platform;
         Sections book{section(
             QStringLiteral("1"), 1,
             QStringLiteral("caf\u00e9 \u2019 \u201c \u2014 \u20ac | \u0101 \u2192 \u00ff"))};
-        installBook(platform, book);
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture(book);
+        auto& [platform, state, w] = fixture;
         const QString path = platform.driveC() + QStringLiteral("/page.txt");
         platform.saveFileNames.push_back(path);
         w->ExportPage();
@@ -543,10 +492,8 @@ private Q_SLOTS:
     {
         QFETCH(int, length);
         QFETCH(QString, copied);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         platform.clipboard = QStringLiteral("old");
         w->txtMain->setSel(0, length);
         w->mnuEdit[0]->trigger();
@@ -565,10 +512,8 @@ private Q_SLOTS:
 
     void ctrlCInTheNoteBoxCopiesThePage()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         activate(*w);
         w->txtMain->setSel(8, 9); // "1 speaks "
         w->txtNote->setText(QStringLiteral("note words"));
@@ -584,15 +529,14 @@ private Q_SLOTS:
 
     void tempWindowTakesTheFontNotTheColours()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
+        MainWindowFixture fixture(readerBook(), Open::Later);
+        auto& [platform, state, w] = fixture;
         state.gSettings.FontName = QStringLiteral("DejaVu Serif");
         state.gSettings.FontSize = 17;
         state.gSettings.FontBold = kTrue;
         state.gSettings.ForeColor = 0x00FFFFFF; // white on blue
         state.gSettings.BackColor = 0x00FF0000;
-        auto w = openMainWindow(state, platform);
+        fixture.open();
         activate(*w);
         QCOMPARE(w->txtMain->palette().color(QPalette::Base), QColor(0, 0, 255));
         QTest::keyClick(w->windowHandle(), Qt::Key_N, Qt::ControlModifier);
@@ -636,10 +580,8 @@ private Q_SLOTS:
 
     void tempWindowButtons()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         w->ShowTempWindow();
         QPointer<frmTempWindow> t = w->tempWindow();
         QVERIFY(t);

@@ -2,7 +2,7 @@
 
 #include "app/navigation.h"
 #include "fakeplatform.h"
-#include "fixtures.h"
+#include "mainwindow.h"
 #include "platform/drivemap.h"
 #include "reader/booklocator.h"
 #include "reader/page.h"

@@ -3,11 +3,11 @@
 // the dialog's memory, and the headers list with its limit, its captions and its jumps.
 
 #include "fakeplatform.h"
-#include "fixtures.h"
 #include "forms/controls.h"
 #include "forms/frmHeaders.h"
 #include "forms/frmMain.h"
 #include "forms/frmQuery.h"
+#include "mainwindow.h"
 #include "search/headers.h"
 
 #include <QAction>
@@ -40,11 +40,6 @@ Sections longBook(int n)
     return out;
 }
 
-QString roman(frmMain& w)
-{
-    return w.records().field(u"roman").toString();
-}
-
 // The romans of the record set, walked from its first record.
 QStringList recordSetRomans(frmMain& w)
 {
@@ -69,9 +64,7 @@ class TestQuery final : public QObject
     std::unique_ptr<frmMain> open(AppState& state, FakePlatform& platform, const Sections& book,
                                   int perPage = 1)
     {
-        installBook(platform, book);
-        state.gSettings.ParagraphsPerPage = qint16(perPage);
-        auto w = openMainWindow(state, platform);
+        auto w = openMainWindow(state, platform, book, perPage);
         w->activateWindow();
         return w;
     }

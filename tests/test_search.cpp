@@ -3,9 +3,9 @@
 // search inside the page shown.
 
 #include "fakeplatform.h"
-#include "fixtures.h"
 #include "forms/controls.h"
 #include "forms/frmMain.h"
+#include "mainwindow.h"
 #include "search/find.h"
 
 #include <QApplication>
@@ -35,11 +35,6 @@ QStringList bruteForce(const Sections& book, const QString& needle)
     return out;
 }
 
-QString roman(frmMain& w)
-{
-    return w.records().field(u"roman").toString();
-}
-
 } // namespace
 
 class TestSearch final : public QObject
@@ -48,12 +43,10 @@ class TestSearch final : public QObject
 
     QTemporaryDir m_cwd;
 
-    std::unique_ptr<frmMain> open(AppState& state, FakePlatform& platform, const Sections& book,
-                                  int perPage = 1)
+    static std::unique_ptr<frmMain> open(AppState& state, FakePlatform& platform,
+                                         const Sections& book, int perPage = 1)
     {
-        installBook(platform, book);
-        state.gSettings.ParagraphsPerPage = qint16(perPage);
-        return openMainWindow(state, platform);
+        return openMainWindow(state, platform, book, perPage);
     }
 
 private Q_SLOTS:

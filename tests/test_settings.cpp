@@ -3,10 +3,10 @@
 
 #include "app/settings.h"
 #include "fakeplatform.h"
-#include "fixtures.h"
 #include "forms/frmAddBookMark.h"
 #include "forms/frmMain.h"
 #include "forms/frmoptions.h"
+#include "mainwindow.h"
 #include "platform/inisettings.h"
 
 #include <QAction>
@@ -360,10 +360,8 @@ private Q_SLOTS:
     void savedWhenItChanges()
     {
         QFETCH(QString, change);
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         if (change == QLatin1String("sections")) {
             w->mnuPara[7]->trigger();
             QCOMPARE(nextRun(platform).gSettings.ParagraphsPerPage, qint16(7));
@@ -398,10 +396,8 @@ private Q_SLOTS:
     // user hears of it once, after the menu command has ended.
     void unwritableStoreFromTheMenu()
     {
-        FakePlatform platform;
-        installBook(platform, readerBook());
-        AppState state;
-        auto w = openMainWindow(state, platform);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
         block(platform, Block::FileIsAFolder);
         w->mnuPara[2]->trigger();
         QVERIFY(platform.messages.isEmpty());

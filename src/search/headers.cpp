@@ -5,8 +5,6 @@
 #include "reader/recordset.h"
 #include "search/find.h"
 
-#include <exception>
-
 namespace tessavel {
 
 namespace {
@@ -36,42 +34,31 @@ HeaderList BuildHeaderList(RecordSet& records, AppState& state)
     state.gBuildingIndex = true;
     const Bookmark start = records.bookmark();
     state.gInhibitGoto = true;
-    try {
-        if (state.gInQuery)
-            records.moveFirst();
-        int count = 0;
-        do {
-            if (records.eof()) {
-                records.setBookmark(start);
-                state.gInhibitGoto = false;
-                state.gBuildingIndex = false;
-                return list;
-            }
-            list.entries.append(
-                headerEntry(records.field(u"page"), records.field(u"body").toString()));
-            list.ids[std::size_t(count)] = records.field(u"ID").toLongLong();
-            records.moveNext();
-            ++count;
-            // Tested before the end of the records: exactly the limit still says so.
-            if (count == kHeaderLimit) {
-                list.limitReached = true;
-                break;
-            }
-        } while (!records.eof());
-        state.gInhibitGoto = false;
+    if (state.gInQuery)
         records.moveFirst();
-        records.setBookmark(start);
-        list.caption = headersCaption(count, list.limitReached, state.gInQuery);
-        state.gBuildingIndex = false;
-    } catch (const std::exception&) {
-        // Back to the whole book, as UnQuery does; the flags first, so that the page is redrawn.
-        list.failed = true;
-        state.gInhibitGoto = false;
-        state.gBuildingIndex = false;
-        state.gInQuery = false;
-        records.setRecordSource(RecordSource::table());
-        records.refresh();
-    }
+    int count = 0;
+    do {
+        if (records.eof()) {
+            records.setBookmark(start);
+            state.gInhibitGoto = false;
+            state.gBuildingIndex = false;
+            return list;
+        }
+        list.entries.append(headerEntry(records.field(u"page"), records.field(u"body").toString()));
+        list.ids[std::size_t(count)] = records.field(u"ID").toLongLong();
+        records.moveNext();
+        ++count;
+        // Tested before the end of the records: exactly the limit still says so.
+        if (count == kHeaderLimit) {
+            list.limitReached = true;
+            break;
+        }
+    } while (!records.eof());
+    state.gInhibitGoto = false;
+    records.moveFirst();
+    records.setBookmark(start);
+    list.caption = headersCaption(count, list.limitReached, state.gInQuery);
+    state.gBuildingIndex = false;
     return list;
 }
 

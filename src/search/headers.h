@@ -29,13 +29,11 @@ struct HeaderList
     std::array<qint64, kHeaderLimit + 1> ids{};
     QString caption = kHeadersCaption;
     bool limitReached = false;
-    bool failed = false;
 };
 
 // Walks the record set from the current record (from the first while a query is in force) and
 // lists at most kHeaderLimit sections, with the flags set so that the walk neither redraws the
-// page nor moves the section list; the current record is the same afterwards. When the walk
-// fails the whole book is bound again and the query left; the entries so far are kept.
+// page nor moves the section list; the current record is the same afterwards.
 HeaderList BuildHeaderList(RecordSet& records, AppState& state);
 
 } // namespace tessavel

@@ -1,12 +1,5 @@
 #include "fixtures.h"
 
-#include "fakeplatform.h"
-#include "forms/frmMain.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTest>
-
 namespace tessavel::test {
 
 bookimport::SourceSection section(const QString& roman, std::optional<qint64> page, const QString& body)
@@ -63,36 +56,6 @@ Sections searchBook()
 QString shippedBookFile()
 {
     return QStringLiteral(TESSAVEL_BOOK_FILE);
-}
-
-QString installBook(FakePlatform& platform, const Sections& sections)
-{
-    const QString path = platform.localPath(QStringLiteral("c:\\vornik\\vornik.mdb"));
-    QDir().mkpath(QFileInfo(path).path());
-    QFile::remove(path);
-    writeBook(path, sections);
-    return path;
-}
-
-QString installShippedBook(FakePlatform& platform)
-{
-    const QString path = platform.localPath(QStringLiteral("c:\\vornik\\vornik.mdb"));
-    QDir().mkpath(QFileInfo(path).path());
-    QFile::remove(path);
-    if (!QFile::copy(shippedBookFile(), path))
-        qFatal("cannot copy the shipped book from %s", qPrintable(shippedBookFile()));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    return path;
-}
-
-std::unique_ptr<frmMain> openMainWindow(AppState& state, FakePlatform& platform)
-{
-    auto w = std::make_unique<frmMain>(state, platform);
-    if (!w->Form_Load())
-        return nullptr;
-    w->show();
-    w->OpenRecordSet();
-    return w;
 }
 
 } // namespace tessavel::test

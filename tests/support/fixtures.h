@@ -4,15 +4,12 @@
 
 #include <QString>
 
-#include <memory>
 #include <optional>
 #include <vector>
 
-namespace tessavel {
-struct AppState;
-class frmMain;
-namespace test {
-class FakePlatform;
+// Fixture books, written with the importer: no windows are needed to make them.
+
+namespace tessavel::test {
 
 using Sections = std::vector<bookimport::SourceSection>;
 
@@ -35,12 +32,4 @@ Sections searchBook();
 // The shipped book built by the importer at build time.
 QString shippedBookFile();
 
-// Puts a book at c:\vornik\vornik.mdb of the fake platform's drives and returns its local path.
-QString installBook(FakePlatform& platform, const Sections& sections);
-QString installShippedBook(FakePlatform& platform);
-
-// A main window on the fake platform, loaded, shown and on the first page.
-std::unique_ptr<frmMain> openMainWindow(AppState& state, FakePlatform& platform);
-
-} // namespace test
-} // namespace tessavel
+} // namespace tessavel::test
