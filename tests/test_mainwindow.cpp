@@ -200,7 +200,7 @@ private Q_SLOTS:
         AppState state;
         auto w = openMainWindow(state, platform);
         QTRY_COMPARE(QApplication::activeWindow(), w.get());
-        w->mnuTools_Click(4);
+        w->mnuTools_Click(frmMain::ToolsGoto);
         QPointer<frmGoto> dlg = w->gotoDialog();
         QTRY_COMPARE(QApplication::activeWindow(), dlg.data());
         w->activateWindow();

@@ -121,7 +121,7 @@ void frmMain::initView()
     placeTwips(optFind[1], 2280, 375, 1200, 210);
     optFind[1]->setChecked(true);
     const struct { int index; const char* caption; int left; } finds[] = {
-        {1, "&Previous", 120}, {0, "&Next", 960}, {2, "&First", 1800}, {3, "&Last", 2640}};
+        {FindPrevious, "&Previous", 120}, {FindNext, "&Next", 960}, {FindFirst, "&First", 1800}, {FindLast, "&Last", 2640}};
     for (const auto& f : finds)
         cmdFind[std::size_t(f.index)] = makeButton(famTextToLookFor, QStringLiteral("cmdFind(%1)").arg(f.index),
                                                    QString::fromLatin1(f.caption), f.left, 600, 800, 375);
@@ -141,8 +141,8 @@ void frmMain::initView()
     hsbMain->installEventFilter(this);
 
     famQuery = makeFrame(client, "famQuery", QStringLiteral("Query"), 6720, 1110);
-    cmdQuery[0] = makeButton(famQuery, QStringLiteral("cmdQuery(0)"), QStringLiteral("&Query"), 130, 255, 855, 330);
-    cmdQuery[1] = makeButton(famQuery, QStringLiteral("cmdQuery(1)"), QStringLiteral("&UnQuery"), 135, 660, 855, 330);
+    cmdQuery[QueryRun] = makeButton(famQuery, QStringLiteral("cmdQuery(0)"), QStringLiteral("&Query"), 130, 255, 855, 330);
+    cmdQuery[QueryUndo] = makeButton(famQuery, QStringLiteral("cmdQuery(1)"), QStringLiteral("&UnQuery"), 135, 660, 855, 330);
 
     famGoTo = makeFrame(client, "famGoTo", QStringLiteral("To Section..."), 7920, 1215);
     cmbGoto = new QComboBox(famGoTo);
@@ -182,8 +182,8 @@ void frmMain::initView()
 void frmMain::initActions()
 {
     QMenuBar* bar = menuBar();
-    const char* menus[6] = {"&File", "&Edit", "&View", "&Tools", "&BookMark", "&Help"};
-    for (int i = 0; i < 6; ++i) {
+    const char* menus[MainMenuCount] = {"&File", "&Edit", "&View", "&Tools", "&BookMark", "&Help"};
+    for (int i = 0; i < MainMenuCount; ++i) {
         mnuMain[std::size_t(i)] = bar->addMenu(QString::fromLatin1(menus[i]));
         mnuMain[std::size_t(i)]->setObjectName(QStringLiteral("mnuMain(%1)").arg(i));
     }
@@ -198,58 +198,58 @@ void frmMain::initActions()
         return a;
     };
     const QString dash = QStringLiteral("-");
-    mnuFile[0] = add(mnuMain[0], QStringLiteral("mnuFile(0)"), QStringLiteral("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P));
-    mnuFile[1] = add(mnuMain[0], QStringLiteral("mnuFile(1)"), dash);
-    mnuFile[2] = add(mnuMain[0], QStringLiteral("mnuFile(2)"), QStringLiteral("&Export to Text File"), QKeySequence(Qt::CTRL | Qt::Key_T));
-    mnuFile[3] = add(mnuMain[0], QStringLiteral("mnuFile(3)"), dash);
-    mnuFile[4] = add(mnuMain[0], QStringLiteral("mnuFile(4)"), QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    mnuFile[FilePrint] = add(mnuMain[MenuFile], QStringLiteral("mnuFile(0)"), QStringLiteral("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    mnuFile[1] = add(mnuMain[MenuFile], QStringLiteral("mnuFile(1)"), dash);
+    mnuFile[FileExport] = add(mnuMain[MenuFile], QStringLiteral("mnuFile(2)"), QStringLiteral("&Export to Text File"), QKeySequence(Qt::CTRL | Qt::Key_T));
+    mnuFile[3] = add(mnuMain[MenuFile], QStringLiteral("mnuFile(3)"), dash);
+    mnuFile[FileExit] = add(mnuMain[MenuFile], QStringLiteral("mnuFile(4)"), QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X));
 
-    mnuEdit[0] = add(mnuMain[1], QStringLiteral("mnuEdit(0)"), QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    mnuEdit[EditCopy] = add(mnuMain[MenuEdit], QStringLiteral("mnuEdit(0)"), QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
 
-    mnuView[0] = add(mnuMain[2], QStringLiteral("mnuView(0)"), QStringLiteral("&This text in new window..."), QKeySequence(Qt::CTRL | Qt::Key_N));
-    mnuView[1] = add(mnuMain[2], QStringLiteral("mnuView(1)"), QStringLiteral("&Headers Index..."), QKeySequence(Qt::CTRL | Qt::Key_H));
-    mnuView[2] = add(mnuMain[2], QStringLiteral("mnuView(2)"), QStringLiteral("&Note Window"));
-    mnuView[2]->setCheckable(true);
-    mnuView[3] = add(mnuMain[2], QStringLiteral("mnuView(3)"), dash);
-    QMenu* paraMenu = mnuMain[2]->addMenu(QStringLiteral("&Sections per page"));
+    mnuView[ViewTempWindow] = add(mnuMain[MenuView], QStringLiteral("mnuView(0)"), QStringLiteral("&This text in new window..."), QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuView[ViewHeaders] = add(mnuMain[MenuView], QStringLiteral("mnuView(1)"), QStringLiteral("&Headers Index..."), QKeySequence(Qt::CTRL | Qt::Key_H));
+    mnuView[ViewNoteWindow] = add(mnuMain[MenuView], QStringLiteral("mnuView(2)"), QStringLiteral("&Note Window"));
+    mnuView[ViewNoteWindow]->setCheckable(true);
+    mnuView[3] = add(mnuMain[MenuView], QStringLiteral("mnuView(3)"), dash);
+    QMenu* paraMenu = mnuMain[MenuView]->addMenu(QStringLiteral("&Sections per page"));
     paraMenu->setObjectName(QStringLiteral("mnuViewSections"));
-    mnuView[4] = paraMenu->menuAction();
-    mnuView[4]->setObjectName(QStringLiteral("mnuView(4)"));
-    for (int n = 1; n <= 10; ++n) {
+    mnuView[ViewSections] = paraMenu->menuAction();
+    mnuView[ViewSections]->setObjectName(QStringLiteral("mnuView(4)"));
+    for (int n = 1; n <= kMaxSectionsPerPage; ++n) {
         const int fkey = n == 10 ? Qt::Key_F11 : Qt::Key_F1 + (n - 1);
         mnuPara[std::size_t(n)] = add(paraMenu, QStringLiteral("mnuPara(%1)").arg(n), QString::number(n),
                                       QKeySequence(Qt::SHIFT | fkey));
         mnuPara[std::size_t(n)]->setCheckable(true);
     }
-    QMenu* fontMenu = mnuMain[2]->addMenu(QStringLiteral("&Font Size"));
+    QMenu* fontMenu = mnuMain[MenuView]->addMenu(QStringLiteral("&Font Size"));
     fontMenu->setObjectName(QStringLiteral("mnuViewFontSize"));
-    mnuView[5] = fontMenu->menuAction();
-    mnuView[5]->setObjectName(QStringLiteral("mnuView(5)"));
-    const char* fonts[5] = {"&Small", "&Medium", "&Large", "&Extra Large", "&Really too large"};
-    for (int i = 0; i < 5; ++i) {
+    mnuView[ViewFontSize] = fontMenu->menuAction();
+    mnuView[ViewFontSize]->setObjectName(QStringLiteral("mnuView(5)"));
+    const char* fonts[] = {"&Small", "&Medium", "&Large", "&Extra Large", "&Really too large"};
+    for (int i = 0; i < int(mnuFont.size()); ++i) {
         mnuFont[std::size_t(i)] = add(fontMenu, QStringLiteral("mnuFont(%1)").arg(i), QString::fromLatin1(fonts[i]));
         mnuFont[std::size_t(i)]->setCheckable(true);
     }
 
-    mnuTools[1] = add(mnuMain[3], QStringLiteral("mnuTools(1)"), QStringLiteral("&Options..."), QKeySequence(Qt::CTRL | Qt::Key_O));
-    mnuTools[2] = add(mnuMain[3], QStringLiteral("mnuTools(2)"), dash);
-    mnuTools[3] = add(mnuMain[3], QStringLiteral("mnuTools(3)"), QStringLiteral("&Find Your Note..."), QKeySequence(Qt::CTRL | Qt::Key_Y));
-    mnuTools[4] = add(mnuMain[3], QStringLiteral("mnuTools(4)"), QStringLiteral("&Goto Page..."), QKeySequence(Qt::Key_F5));
-    mnuTools[5] = add(mnuMain[3], QStringLiteral("mnuTools(5)"), dash);
-    mnuTools[6] = add(mnuMain[3], QStringLiteral("mnuTools(6)"), QStringLiteral("&Feast Preparation Wizard..."));
+    mnuTools[ToolsOptions] = add(mnuMain[MenuTools], QStringLiteral("mnuTools(1)"), QStringLiteral("&Options..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuTools[2] = add(mnuMain[MenuTools], QStringLiteral("mnuTools(2)"), dash);
+    mnuTools[ToolsFindNote] = add(mnuMain[MenuTools], QStringLiteral("mnuTools(3)"), QStringLiteral("&Find Your Note..."), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    mnuTools[ToolsGoto] = add(mnuMain[MenuTools], QStringLiteral("mnuTools(4)"), QStringLiteral("&Goto Page..."), QKeySequence(Qt::Key_F5));
+    mnuTools[5] = add(mnuMain[MenuTools], QStringLiteral("mnuTools(5)"), dash);
+    mnuTools[ToolsFeast] = add(mnuMain[MenuTools], QStringLiteral("mnuTools(6)"), QStringLiteral("&Feast Preparation Wizard..."));
 
-    mnuBookMark[0] = add(mnuMain[4], QStringLiteral("mnuBookMark(0)"), QStringLiteral("&Add Bookmark"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    mnuBookMark[1] = add(mnuMain[4], QStringLiteral("mnuBookMark(1)"), QStringLiteral("&Edit/Remove BookMarks"));
-    mnuBookMark[2] = add(mnuMain[4], QStringLiteral("mnuBookMark(2)"), dash);
-    for (int i = 3; i <= 11; ++i) {
-        mnuBookMark[std::size_t(i)] = add(mnuMain[4], QStringLiteral("mnuBookMark(%1)").arg(i), QString());
+    mnuBookMark[BookMarkAdd] = add(mnuMain[MenuBookMark], QStringLiteral("mnuBookMark(0)"), QStringLiteral("&Add Bookmark"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    mnuBookMark[BookMarkEdit] = add(mnuMain[MenuBookMark], QStringLiteral("mnuBookMark(1)"), QStringLiteral("&Edit/Remove BookMarks"));
+    mnuBookMark[2] = add(mnuMain[MenuBookMark], QStringLiteral("mnuBookMark(2)"), dash);
+    for (int i = BookMarkFirstSlot; i <= BookMarkLastSlot; ++i) {
+        mnuBookMark[std::size_t(i)] = add(mnuMain[MenuBookMark], QStringLiteral("mnuBookMark(%1)").arg(i), QString());
         mnuBookMark[std::size_t(i)]->setVisible(false);
-        mnuBookMark[std::size_t(i)]->setText(QStringLiteral("Bookmark %1 (free)").arg(i - 2));
+        mnuBookMark[std::size_t(i)]->setText(QStringLiteral("Bookmark %1 (free)").arg(i - BookMarkFirstSlot + 1));
     }
 
-    mnuHelp[2] = add(mnuMain[5], QStringLiteral("mnuHelp(2)"), QStringLiteral("Other Orvane Software you can get!"));
-    mnuHelp[3] = add(mnuMain[5], QStringLiteral("mnuHelp(3)"), dash);
-    mnuHelp[4] = add(mnuMain[5], QStringLiteral("mnuHelp(4)"), QStringLiteral("&About..."));
+    mnuHelp[HelpOtherTitles] = add(mnuMain[MenuHelp], QStringLiteral("mnuHelp(2)"), QStringLiteral("Other Orvane Software you can get!"));
+    mnuHelp[3] = add(mnuMain[MenuHelp], QStringLiteral("mnuHelp(3)"), dash);
+    mnuHelp[HelpAbout] = add(mnuMain[MenuHelp], QStringLiteral("mnuHelp(4)"), QStringLiteral("&About..."));
 
 }
 
@@ -261,13 +261,13 @@ void frmMain::initConnections()
     initOptions();
     initFeast();
     initComfort();
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < FileItemCount; ++i)
         connect(mnuFile[std::size_t(i)], &QAction::triggered, this, [this, i] { mnuFile_Click(i); });
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < ViewItemCount; ++i)
         connect(mnuView[std::size_t(i)], &QAction::triggered, this, [this, i] { mnuView_Click(i); });
-    for (int i = 1; i < 7; ++i)
+    for (int i = ToolsOptions; i < ToolsItemCount; ++i)
         connect(mnuTools[std::size_t(i)], &QAction::triggered, this, [this, i] { mnuTools_Click(i); });
-    for (int i = 2; i < 5; ++i)
+    for (int i = HelpOtherTitles; i < HelpItemCount; ++i)
         connect(mnuHelp[std::size_t(i)], &QAction::triggered, this, [this, i] { mnuHelp_Click(i); });
 
     connect(hsbMain, &QScrollBar::valueChanged, this, [this] { hsbMain_Change(); });
@@ -315,14 +315,14 @@ bool frmMain::Form_Load()
         m_state.gInhibitGoto = false;
     }
     m_state.gSettings.NoteHeight = 700;
-    mnuView[2]->setChecked(isTrue(m_state.gSettings.ViewNote));
+    mnuView[ViewNoteWindow]->setChecked(isTrue(m_state.gSettings.ViewNote));
     BuildBookmarkMenu();
     {
         const QSignalBlocker block(hsbMain);
         hsbMain->setRange(1, kPages);
     }
     const int per = m_state.gSettings.ParagraphsPerPage;
-    for (int n = 1; n <= 10; ++n)
+    for (int n = 1; n <= kMaxSectionsPerPage; ++n)
         mnuPara[std::size_t(n)]->setChecked(n == per);
     PlaceMainWindow();
     ApplyDisplaySettingsToBoxes();
@@ -536,13 +536,13 @@ void frmMain::cmbGoto_Click()
 void frmMain::mnuFile_Click(int index)
 {
     switch (index) {
-    case 0:
+    case FilePrint:
         PrintPage();
         break;
-    case 2:
+    case FileExport:
         ExportPage();
         break;
-    case 4:
+    case FileExit:
         close();
         break;
     default:
@@ -552,29 +552,39 @@ void frmMain::mnuFile_Click(int index)
 
 void frmMain::mnuView_Click(int index)
 {
-    if (index == 0)
+    switch (index) {
+    case ViewTempWindow:
         ShowTempWindow();
-    else if (index == 1)
+        break;
+    case ViewHeaders:
         ShowHeaders();
-    else if (index == 2) {
+        break;
+    case ViewNoteWindow:
         m_state.gSettings.ViewNote = isTrue(m_state.gSettings.ViewNote) ? 0 : kTrue;
-        mnuView[2]->setChecked(isTrue(m_state.gSettings.ViewNote));
+        mnuView[ViewNoteWindow]->setChecked(isTrue(m_state.gSettings.ViewNote));
         Form_Resize();
         settingsChanged();
+        break;
+    default:
+        break;
     }
 }
 
 void frmMain::mnuTools_Click(int index)
 {
-    if (index == 1) {
+    switch (index) {
+    case ToolsOptions:
         ShowOptions();
-    } else if (index == 3) {
-        if (!mnuView[2]->isChecked())
-            mnuView_Click(2); // the note search needs the note pane
+        break;
+    case ToolsFindNote:
+        if (!mnuView[ViewNoteWindow]->isChecked())
+            mnuView_Click(ViewNoteWindow); // the note search needs the note pane
         ShowNoteSearch();
-    } else if (index == 6) {
+        break;
+    case ToolsFeast:
         ShowFeast();
-    } else if (index == 4) {
+        break;
+    case ToolsGoto:
         if (m_goto) {
             m_goto->show();
             m_goto->raise();
@@ -584,12 +594,16 @@ void frmMain::mnuTools_Click(int index)
         m_goto = new frmGoto(m_state, m_platform, m_records, this);
         m_goto->show();
         m_goto->activateWindow();
+        break;
+    default:
+        break;
     }
 }
 
 void frmMain::mnuHelp_Click(int index)
 {
-    if (index == 2) {
+    switch (index) {
+    case HelpOtherTitles:
         m_platform.showMessage(
             QStringLiteral("Other titles of the Orvane Lumiframe family of study tools:\r\n\r\n"
                            "  - Tessavel: Study Tool (this program)\r\n"
@@ -597,12 +611,16 @@ void frmMain::mnuHelp_Click(int index)
                            "  - Feast and devotional programme planners\r\n\r\n"
                            "Ask the community that gave you this program for the titles near you."),
             kTitle, MsgIcon::Information);
-    } else if (index == 4) {
+        break;
+    case HelpAbout:
         if (!m_about)
             m_about = new frmAbout(m_platform, this);
         m_about->show();
         m_about->raise();
         m_about->activateWindow();
+        break;
+    default:
+        break;
     }
 }
 
@@ -828,7 +846,7 @@ protected:
         const int key = static_cast<QKeyEvent*>(event)->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
         if (enter)
-            m_main.cmdFind_Click(0);
+            m_main.cmdFind_Click(frmMain::FindNext);
         m_main.txtMain->setSel(m_main.txtMain->selStart(), 0);
         return enter; // Enter is used up here: no default button takes it as well
     }
@@ -841,15 +859,15 @@ private:
 
 void frmMain::initSearch()
 {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < FindButtonCount; ++i)
         connect(cmdFind[std::size_t(i)], &QPushButton::clicked, this,
                 [this, i] { cmdFind_Click(i); });
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < QueryButtonCount; ++i)
         connect(cmdQuery[std::size_t(i)], &QPushButton::clicked, this,
                 [this, i] { cmdQuery_Click(i); });
     connect(cmdGoTo, &QPushButton::clicked, this, [this] { ShowHeaders(); });
     txtFind->installEventFilter(new FindKeys(*this));
-    mnuView[1]->setEnabled(true);
+    mnuView[ViewHeaders]->setEnabled(true);
 }
 
 void frmMain::cmdFind_Click(int index)
@@ -868,18 +886,18 @@ void frmMain::cmdFind_Click(int index)
     txtMain->setFocus();
     const Condition condition = Condition::bodyContains(search);
     switch (index) {
-    case 0:
+    case FindNext:
         if (FindInPage(search))
             return;
         m_records.findNext(condition);
         break;
-    case 1:
+    case FindPrevious:
         m_records.findPrevious(condition);
         break;
-    case 2:
+    case FindFirst:
         m_records.findFirst(condition);
         break;
-    case 3:
+    case FindLast:
         m_records.findLast(condition);
         break;
     default:
@@ -911,13 +929,13 @@ bool frmMain::FindInPage(const QString& searchText)
 
 void frmMain::cmdQuery_Click(int index)
 {
-    if (index == 0) {
+    if (index == QueryRun) {
         if (!m_queryDialog)
             m_queryDialog = new frmQuery(*this);
         m_queryDialog->show();
         m_queryDialog->raise();
         m_queryDialog->activateWindow();
-    } else if (index == 1) {
+    } else if (index == QueryUndo) {
         m_state.gInQuery = false;
         m_records.setRecordSource(RecordSource::table());
         m_records.refresh();
@@ -948,8 +966,8 @@ frmQuery* frmMain::queryDialog() const
 
 void frmMain::initNotes()
 {
-    for (int i = 0; i <= 11; ++i) {
-        if (i != 2)
+    for (int i = 0; i < BookMarkItemCount; ++i) {
+        if (i != 2) // the separator
             connect(mnuBookMark[std::size_t(i)], &QAction::triggered, this,
                     [this, i] { mnuBookMark_Click(i); });
     }
@@ -986,15 +1004,15 @@ frmBookMark* frmMain::bookmarkDialog() const
 
 void frmMain::BuildBookmarkMenu()
 {
-    for (int i = 3; i <= 11; ++i) {
+    for (int i = BookMarkFirstSlot; i <= BookMarkLastSlot; ++i) {
         // Hidden, but still listed to assistive technology: never a nameless entry.
-        mnuBookMark[std::size_t(i)]->setText(QStringLiteral("Bookmark %1 (free)").arg(i - 2));
+        mnuBookMark[std::size_t(i)]->setText(QStringLiteral("Bookmark %1 (free)").arg(i - BookMarkFirstSlot + 1));
         mnuBookMark[std::size_t(i)]->setVisible(false);
     }
     for (int k = 0; k < kBookmarks; ++k) {
         if (m_state.gBookmarkText[std::size_t(k)].isEmpty())
             continue;
-        QAction* entry = mnuBookMark[std::size_t(k + 3)];
+        QAction* entry = mnuBookMark[std::size_t(k + BookMarkFirstSlot)];
         entry->setText(bookmarkMenuCaption(m_state, k));
         entry->setVisible(true);
     }
@@ -1007,7 +1025,7 @@ void frmMain::mnuBookMark_Click(int index)
         w->raise();
         w->activateWindow();
     };
-    if (index == 0) {
+    if (index == BookMarkAdd) {
         if (!m_addBookmark)
             m_addBookmark = new frmAddBookMark(
                 m_state, m_platform, m_records,
@@ -1017,7 +1035,7 @@ void frmMain::mnuBookMark_Click(int index)
                 },
                 this);
         bringForward(m_addBookmark);
-    } else if (index == 1) {
+    } else if (index == BookMarkEdit) {
         if (!m_bookmarks)
             m_bookmarks = new frmBookMark(
                 m_state, m_platform,
@@ -1027,9 +1045,10 @@ void frmMain::mnuBookMark_Click(int index)
                 },
                 this);
         bringForward(m_bookmarks);
-    } else if (index >= 3 && index <= 11) {
+    } else if (index >= BookMarkFirstSlot && index <= BookMarkLastSlot) {
         // A key that is not a number selects nothing, and the failed find is reported as any is.
-        m_records.findFirst(bookmarkJumpCondition(m_state.gBookmarkID[std::size_t(index - 3)]));
+        m_records.findFirst(
+            bookmarkJumpCondition(m_state.gBookmarkID[std::size_t(index - BookMarkFirstSlot)]));
     }
 }
 
@@ -1038,7 +1057,7 @@ void frmMain::mnuBookMark_Click(int index)
 
 void frmMain::initOutput()
 {
-    connect(mnuEdit[0], &QAction::triggered, this, [this] { mnuEdit_Click(0); });
+    connect(mnuEdit[EditCopy], &QAction::triggered, this, [this] { mnuEdit_Click(EditCopy); });
 }
 
 void frmMain::PrintPage()
@@ -1080,7 +1099,7 @@ frmTempWindow* frmMain::tempWindow() const
 
 void frmMain::mnuEdit_Click(int index)
 {
-    if (index == 0)
+    if (index == EditCopy)
         CopySelection();
 }
 
@@ -1100,7 +1119,7 @@ void frmMain::CopySelection()
 
 void frmMain::initOptions()
 {
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < int(mnuFont.size()); ++i)
         connect(mnuFont[std::size_t(i)], &QAction::triggered, this, [this, i] { mnuFont_Click(i); });
     for (int n = 1; n <= kMaxSectionsPerPage; ++n)
         connect(mnuPara[std::size_t(n)], &QAction::triggered, this, [this, n] { mnuPara_Click(n); });
@@ -1171,7 +1190,7 @@ void frmMain::mnuPara_Click(int index)
 
 void frmMain::initFeast()
 {
-    mnuTools[6]->setEnabled(true);
+    mnuTools[ToolsFeast]->setEnabled(true);
 }
 
 void frmMain::ShowFeast()
@@ -1280,15 +1299,15 @@ void frmMain::initComfort()
     connect(actPrevPage, &QAction::triggered, this, [this] { MoveWholePage(false); });
 
     // The Help menu's free first places: the help itself, then a separator.
-    QMenu* help = mnuMain[5];
-    mnuHelp[0] = new QAction(QStringLiteral("&Contents"), help);
-    mnuHelp[0]->setObjectName(QStringLiteral("mnuHelp(0)"));
-    mnuHelp[0]->setShortcut(QKeySequence(Qt::Key_F1));
-    mnuHelp[0]->setShortcutContext(Qt::WindowShortcut);
-    help->insertAction(mnuHelp[2], mnuHelp[0]);
-    mnuHelp[1] = help->insertSeparator(mnuHelp[2]);
+    QMenu* help = mnuMain[MenuHelp];
+    mnuHelp[HelpContents] = new QAction(QStringLiteral("&Contents"), help);
+    mnuHelp[HelpContents]->setObjectName(QStringLiteral("mnuHelp(0)"));
+    mnuHelp[HelpContents]->setShortcut(QKeySequence(Qt::Key_F1));
+    mnuHelp[HelpContents]->setShortcutContext(Qt::WindowShortcut);
+    help->insertAction(mnuHelp[HelpOtherTitles], mnuHelp[HelpContents]);
+    mnuHelp[1] = help->insertSeparator(mnuHelp[HelpOtherTitles]);
     mnuHelp[1]->setObjectName(QStringLiteral("mnuHelp(1)"));
-    connect(mnuHelp[0], &QAction::triggered, this, [this] { ShowHelp(); });
+    connect(mnuHelp[HelpContents], &QAction::triggered, this, [this] { ShowHelp(); });
 
     auto* events = new ComfortEvents(*this);
     qApp->installEventFilter(events);
