@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/colorvalue.h"
 #include "platform/platform.h"
 
 #include <QFont>
@@ -90,10 +91,6 @@ private:
 
     bool m_splitLongLines = false;
 };
-
-// Colours are held as 32-bit values with red in the lowest byte.
-QColor colorFromValue(qint32 value);
-qint32 valueFromColor(const QColor& color);
 
 } // namespace tessavel
 

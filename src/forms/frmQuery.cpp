@@ -12,8 +12,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <exception>
-
 namespace tessavel {
 
 namespace {
@@ -175,37 +173,30 @@ void frmQuery::RunQuery()
     RecordSet& records = m_main.records();
     // The windows this opens and the page view's focus moves are not the user leaving.
     m_watcher->setSuspended(true);
-    try {
-        state.gInQuery = true;
-        WaitCursor wait;
-        const std::optional<Condition> condition = buildQuery();
-        records.setRecordSource(RecordSource::where(*condition));
-        records.refresh();
-        if (records.recordSource().isTable())
-            state.gInQuery = false; // nothing was found: the whole book is bound again
-        const QString first = txtQuery[0]->text();
-        m_main.txtFind->setText(first);
-        if (chkHeader->isChecked()) {
-            ShowQueryResult(QStringLiteral("Clear"));
-            m_main.ShowHeaders();
-        } else {
-            records.moveLast(); // the count is complete only at the last record
-            ShowQueryResult(QString());
-        }
-        if (records.recordSource().isTable()) {
-            m_main.txtFind->setText(first);
-            m_main.show();
-            m_main.repaint();
-            m_main.ShowPage();
-        }
-        records.moveFirst();
-        leave();
-    } catch (const std::exception& e) {
-        platform.showMessage(QStringLiteral("Error in Displaying Query: ") +
-                                 QStringLiteral("\n\n") + QString::fromLocal8Bit(e.what()),
-                             kAppTitle, MsgIcon::None);
-        m_watcher->setSuspended(false);
+    state.gInQuery = true;
+    WaitCursor wait;
+    const std::optional<Condition> condition = buildQuery();
+    records.setRecordSource(RecordSource::where(*condition));
+    records.refresh();
+    if (records.recordSource().isTable())
+        state.gInQuery = false; // nothing was found: the whole book is bound again
+    const QString first = txtQuery[0]->text();
+    m_main.txtFind->setText(first);
+    if (chkHeader->isChecked()) {
+        ShowQueryResult(QStringLiteral("Clear"));
+        m_main.ShowHeaders();
+    } else {
+        records.moveLast(); // the count is complete only at the last record
+        ShowQueryResult(QString());
     }
+    if (records.recordSource().isTable()) {
+        m_main.txtFind->setText(first);
+        m_main.show();
+        m_main.repaint();
+        m_main.ShowPage();
+    }
+    records.moveFirst();
+    leave();
 }
 
 void frmQuery::ShowQueryResult(const QString& mode)
