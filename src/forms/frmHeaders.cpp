@@ -1,6 +1,7 @@
 #include "forms/frmHeaders.h"
 
 #include "forms/controls.h"
+#include "forms/dialogs.h"
 #include "forms/frmMain.h"
 
 #include <QApplication>
@@ -14,16 +15,10 @@
 namespace tessavel {
 
 frmHeaders::frmHeaders(frmMain& main)
-    : QDialog(&main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                         Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(&main, fixedDialogFlags(CloseBox::Shown)),
       m_main(main)
 {
-    setObjectName(QStringLiteral("frmHeaders"));
-    useControlFont(this);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(kHeadersCaption);
-    resizeTwips(this, 7020, 5340);
-    setFixedSize(size());
+    initFixedDialog(this, "frmHeaders", kHeadersCaption, 7020, 5340);
 
     famList = new QGroupBox(QStringLiteral("Double-Click the Paragraph to View"), this);
     famList->setObjectName(QStringLiteral("famList"));
@@ -49,16 +44,17 @@ frmHeaders::frmHeaders(frmMain& main)
     connect(lstAll, &QListWidget::itemDoubleClicked, this, [this] { GoToSelected(); });
 
     // Load: the list is built before the window is shown.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    CenterForm(this, m_main.platform());
-    m_list = BuildHeaderList(m_main.records(), m_main.state());
-    // A line break inside an excerpt would make a line of the list two lines high.
-    for (QString entry : std::as_const(m_list.entries))
-        lstAll->addItem(oneLine(entry));
-    setWindowTitle(m_list.caption);
-    if (lstAll->count() > 0)
-        lstAll->setCurrentRow(0);
-    QApplication::restoreOverrideCursor();
+    {
+        const WaitCursor wait;
+        CenterForm(this, m_main.platform());
+        m_list = BuildHeaderList(m_main.records(), m_main.state());
+        // A line break inside an excerpt would make a line of the list two lines high.
+        for (QString entry : std::as_const(m_list.entries))
+            lstAll->addItem(oneLine(entry));
+        setWindowTitle(m_list.caption);
+        if (lstAll->count() > 0)
+            lstAll->setCurrentRow(0);
+    }
 
     m_watcher = new LeaveWatcher(this, [this] { Form_Deactivate(); });
 }
@@ -71,9 +67,7 @@ void frmHeaders::setLeaveSuspended(bool suspended)
 void frmHeaders::Form_Deactivate()
 {
     m_main.platform().beep();
-    show();
-    raise();
-    activateWindow();
+    bringToFront(this);
 }
 
 void frmHeaders::GoToSelected()
@@ -98,8 +92,7 @@ void frmHeaders::unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
-    m_watcher->setSuspended(true); // its own closing is not the user leaving it
-    QDialog::reject();
+    leaveDialog(this, m_watcher, QDialog::Rejected);
 }
 
 bool frmHeaders::eventFilter(QObject* watched, QEvent* event)

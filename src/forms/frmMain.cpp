@@ -7,6 +7,7 @@
 #include "forms/accesskeys.h"
 #include "forms/controls.h"
 #include "forms/datacontrol.h"
+#include "forms/dialogs.h"
 #include "forms/frmAbout.h"
 #include "forms/frmAddBookMark.h"
 #include "forms/frmBookMark.h"
@@ -450,14 +451,15 @@ void frmMain::ShowPage()
 {
     if (m_state.gBuildingIndex || !m_records.hasCurrent())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    txtMain->setText(QString());
-    m_state.gBuildingIndex = true;
-    const ComposedPage page = composePage(m_records, m_state.gSettings.ParagraphsPerPage);
-    txtMain->setText(page.text);
-    SetPageCaption(page.firstPage, page.lastPage);
-    m_state.gBuildingIndex = false;
-    QApplication::restoreOverrideCursor();
+    {
+        const WaitCursor wait;
+        txtMain->setText(QString());
+        m_state.gBuildingIndex = true;
+        const ComposedPage page = composePage(m_records, m_state.gSettings.ParagraphsPerPage);
+        txtMain->setText(page.text);
+        SetPageCaption(page.firstPage, page.lastPage);
+        m_state.gBuildingIndex = false;
+    }
     const QString find = txtFind->text();
     const qsizetype at = pageSelectionStart(txtMain->text(), find);
     if (at > 0) {
@@ -586,9 +588,7 @@ void frmMain::mnuTools_Click(int index)
         break;
     case ToolsGoto:
         if (m_goto) {
-            m_goto->show();
-            m_goto->raise();
-            m_goto->activateWindow();
+            bringToFront(m_goto);
             return;
         }
         m_goto = new frmGoto(m_state, m_platform, m_records, this);
@@ -613,11 +613,7 @@ void frmMain::mnuHelp_Click(int index)
             kTitle, MsgIcon::Information);
         break;
     case HelpAbout:
-        if (!m_about)
-            m_about = new frmAbout(m_platform, this);
-        m_about->show();
-        m_about->raise();
-        m_about->activateWindow();
+        showOrCreate(m_about, [this] { return new frmAbout(m_platform, this); });
         break;
     default:
         break;
@@ -930,11 +926,7 @@ bool frmMain::FindInPage(const QString& searchText)
 void frmMain::cmdQuery_Click(int index)
 {
     if (index == QueryRun) {
-        if (!m_queryDialog)
-            m_queryDialog = new frmQuery(*this);
-        m_queryDialog->show();
-        m_queryDialog->raise();
-        m_queryDialog->activateWindow();
+        showOrCreate(m_queryDialog, [this] { return new frmQuery(*this); });
     } else if (index == QueryUndo) {
         m_state.gInQuery = false;
         m_records.setRecordSource(RecordSource::table());
@@ -946,9 +938,7 @@ void frmMain::ShowHeaders()
 {
     if (!m_headers || !m_headers->isVisible()) // a closed one is on its way out
         m_headers = new frmHeaders(*this);
-    m_headers->show();
-    m_headers->raise();
-    m_headers->activateWindow();
+    bringToFront(m_headers);
 }
 
 frmHeaders* frmMain::headersDialog() const
@@ -975,11 +965,7 @@ void frmMain::initNotes()
 
 void frmMain::ShowNoteSearch()
 {
-    if (!m_noteSearch)
-        m_noteSearch = new frmNoteSearch(*this, this);
-    m_noteSearch->show();
-    m_noteSearch->raise();
-    m_noteSearch->activateWindow();
+    showOrCreate(m_noteSearch, [this] { return new frmNoteSearch(*this, this); });
 }
 
 bool frmMain::noteBoxCanTakeFocus() const
@@ -1020,31 +1006,17 @@ void frmMain::BuildBookmarkMenu()
 
 void frmMain::mnuBookMark_Click(int index)
 {
-    auto bringForward = [](QWidget* w) {
-        w->show();
-        w->raise();
-        w->activateWindow();
+    const auto changed = [this] {
+        BuildBookmarkMenu();
+        settingsChanged();
     };
     if (index == BookMarkAdd) {
-        if (!m_addBookmark)
-            m_addBookmark = new frmAddBookMark(
-                m_state, m_platform, m_records,
-                [this] {
-                    BuildBookmarkMenu();
-                    settingsChanged();
-                },
-                this);
-        bringForward(m_addBookmark);
+        showOrCreate(m_addBookmark, [&] {
+            return new frmAddBookMark(m_state, m_platform, m_records, changed, this);
+        });
     } else if (index == BookMarkEdit) {
-        if (!m_bookmarks)
-            m_bookmarks = new frmBookMark(
-                m_state, m_platform,
-                [this] {
-                    BuildBookmarkMenu();
-                    settingsChanged();
-                },
-                this);
-        bringForward(m_bookmarks);
+        showOrCreate(m_bookmarks,
+                     [&] { return new frmBookMark(m_state, m_platform, changed, this); });
     } else if (index >= BookMarkFirstSlot && index <= BookMarkLastSlot) {
         // A key that is not a number selects nothing, and the failed find is reported as any is.
         m_records.findFirst(
@@ -1087,9 +1059,7 @@ void frmMain::ShowTempWindow()
         delete m_tempWindow.data();
     }
     m_tempWindow = new frmTempWindow(m_state.gSettings, txtMain->text(), m_platform, this);
-    m_tempWindow->show();
-    m_tempWindow->raise();
-    m_tempWindow->activateWindow();
+    bringToFront(m_tempWindow);
 }
 
 frmTempWindow* frmMain::tempWindow() const
@@ -1142,9 +1112,7 @@ void frmMain::ShowOptions()
             settingsChanged();
         },
         this);
-    m_options->show();
-    m_options->raise();
-    m_options->activateWindow();
+    bringToFront(m_options);
 }
 
 frmoptions* frmMain::optionsDialog() const
@@ -1197,9 +1165,7 @@ void frmMain::ShowFeast()
 {
     // An open wizard is brought to the front as it is, at its current step.
     if (m_feast) {
-        m_feast->show();
-        m_feast->raise();
-        m_feast->activateWindow();
+        bringToFront(m_feast);
         return;
     }
     m_feast = new frmFeast(m_state, m_platform, m_platform.localPath(datMain->databaseName()), this);
@@ -1395,11 +1361,7 @@ void frmMain::UpdatePageMarks()
 
 void frmMain::ShowHelp()
 {
-    if (!m_help)
-        m_help = new frmHelp(this);
-    m_help->show();
-    m_help->raise();
-    m_help->activateWindow();
+    showOrCreate(m_help, [this] { return new frmHelp(this); });
 }
 
 frmHelp* frmMain::helpWindow() const

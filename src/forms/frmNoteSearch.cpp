@@ -2,6 +2,7 @@
 
 #include "app/twips.h"
 #include "forms/controls.h"
+#include "forms/dialogs.h"
 #include "forms/frmMain.h"
 #include "platform/platform.h"
 
@@ -18,16 +19,10 @@ namespace {
 } // namespace
 
 frmNoteSearch::frmNoteSearch(frmMain& main, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint),
+    : QDialog(parent, fixedDialogFlags(CloseBox::Hidden)),
       m_main(main)
 {
-    setObjectName(QStringLiteral("frmNoteSearch"));
-    useControlFont(this);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Search Notes"));
-    resizeTwips(this, 5370, 1125);
-    setFixedSize(size());
+    initFixedDialog(this, "frmNoteSearch", QStringLiteral("Search Notes"), 5370, 1125);
 
     const struct
     {

@@ -1,6 +1,7 @@
 #include "forms/frmQuery.h"
 
 #include "forms/controls.h"
+#include "forms/dialogs.h"
 #include "forms/frmMain.h"
 #include "reader/recordset.h"
 
@@ -23,18 +24,12 @@ constexpr int kRowStep = 420;
 } // namespace
 
 frmQuery::frmQuery(frmMain& main)
-    : QDialog(&main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                         Qt::WindowTitleHint),
+    : QDialog(&main, fixedDialogFlags(CloseBox::Hidden)),
       m_main(main)
 {
-    setObjectName(QStringLiteral("frmQuery"));
-    useControlFont(this);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Query to view only certain paragraphs"));
     // 240 wider than designed, and the frame with it: a window manager's title bar holds the
     // whole caption then, beside its buttons.
-    resizeTwips(this, 5460, 4560);
-    setFixedSize(size());
+    initFixedDialog(this, "frmQuery", QStringLiteral("Query to view only certain paragraphs"), 5460, 4560);
 
     famQuery = new QGroupBox(QStringLiteral("Enter text(s) to search for"), this);
     famQuery->setObjectName(QStringLiteral("famQuery"));
@@ -105,9 +100,7 @@ void frmQuery::Form_Deactivate()
     // anew, keeping only the terms.
     Form_Unload();
     Form_Load();
-    show();
-    raise();
-    activateWindow();
+    bringToFront(this);
 }
 
 void frmQuery::reject()
@@ -120,9 +113,8 @@ void frmQuery::leave()
     if (m_unloaded)
         return;
     m_unloaded = true;
-    m_watcher->setSuspended(true); // its own closing is not the user leaving it
     Form_Unload();
-    QDialog::reject();
+    leaveDialog(this, m_watcher, QDialog::Rejected);
 }
 
 void frmQuery::cmdQuery_Click(int index)
