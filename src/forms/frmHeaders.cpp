@@ -1,8 +1,10 @@
 #include "forms/frmHeaders.h"
 
+#include "app/appstate.h"
 #include "forms/controls.h"
 #include "forms/dialogs.h"
-#include "forms/frmMain.h"
+#include "platform/platform.h"
+#include "reader/recordset.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -14,9 +16,10 @@
 
 namespace tessavel {
 
-frmHeaders::frmHeaders(frmMain& main)
-    : QDialog(&main, fixedDialogFlags(CloseBox::Shown)),
-      m_main(main)
+frmHeaders::frmHeaders(AppState& state, Platform& platform, RecordSet& records,
+                       QWidget* parent)
+    : QDialog(parent, fixedDialogFlags(CloseBox::Shown)),
+      m_state(state), m_platform(platform), m_records(records)
 {
     initFixedDialog(this, "frmHeaders", kHeadersCaption, 7020, 5340);
 
@@ -46,8 +49,8 @@ frmHeaders::frmHeaders(frmMain& main)
     // Load: the list is built before the window is shown.
     {
         const WaitCursor wait;
-        CenterForm(this, m_main.platform());
-        m_list = BuildHeaderList(m_main.records(), m_main.state());
+        CenterForm(this, m_platform);
+        m_list = BuildHeaderList(m_records, m_state);
         // A line break inside an excerpt would make a line of the list two lines high.
         for (QString entry : std::as_const(m_list.entries))
             lstAll->addItem(oneLine(entry));
@@ -66,7 +69,7 @@ void frmHeaders::setLeaveSuspended(bool suspended)
 
 void frmHeaders::Form_Deactivate()
 {
-    m_main.platform().beep();
+    m_platform.beep();
     bringToFront(this);
 }
 
@@ -78,7 +81,7 @@ void frmHeaders::GoToSelected()
     if (index < 0 || !lstAll->currentItem() || !lstAll->currentItem()->isSelected())
         return;
     m_watcher->setSuspended(true); // the page view may give the page text the focus
-    m_main.records().findFirst(Condition::idEquals(m_list.ids[std::size_t(index)]));
+    m_records.findFirst(Condition::idEquals(m_list.ids[std::size_t(index)]));
     unload();
 }
 

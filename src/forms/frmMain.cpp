@@ -926,7 +926,21 @@ bool frmMain::FindInPage(const QString& searchText)
 void frmMain::cmdQuery_Click(int index)
 {
     if (index == QueryRun) {
-        showOrCreate(m_queryDialog, [this] { return new frmQuery(*this); });
+        showOrCreate(m_queryDialog, [this] {
+            QueryActions actions;
+            actions.showHeaders = [this] { ShowHeaders(); };
+            actions.showPage = [this] {
+                show();
+                repaint();
+                ShowPage();
+            };
+            actions.backToMain = [this] {
+                show();
+                activateWindow();
+                setFocus();
+            };
+            return new frmQuery(m_state, m_platform, m_records, *txtFind, std::move(actions), this);
+        });
     } else if (index == QueryUndo) {
         m_state.gInQuery = false;
         m_records.setRecordSource(RecordSource::table());
@@ -937,7 +951,7 @@ void frmMain::cmdQuery_Click(int index)
 void frmMain::ShowHeaders()
 {
     if (!m_headers || !m_headers->isVisible()) // a closed one is on its way out
-        m_headers = new frmHeaders(*this);
+        m_headers = new frmHeaders(m_state, m_platform, m_records, this);
     bringToFront(m_headers);
 }
 
@@ -965,7 +979,10 @@ void frmMain::initNotes()
 
 void frmMain::ShowNoteSearch()
 {
-    showOrCreate(m_noteSearch, [this] { return new frmNoteSearch(*this, this); });
+    showOrCreate(m_noteSearch, [this] {
+        return new frmNoteSearch(m_platform, m_records, *txtNote,
+                                 [this] { return noteBoxCanTakeFocus(); }, this);
+    });
 }
 
 bool frmMain::noteBoxCanTakeFocus() const

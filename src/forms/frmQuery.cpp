@@ -2,7 +2,8 @@
 
 #include "forms/controls.h"
 #include "forms/dialogs.h"
-#include "forms/frmMain.h"
+#include "app/appstate.h"
+#include "platform/platform.h"
 #include "reader/recordset.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+
+#include <utility>
 
 namespace tessavel {
 
@@ -23,9 +26,11 @@ constexpr int kRowStep = 420;
 
 } // namespace
 
-frmQuery::frmQuery(frmMain& main)
-    : QDialog(&main, fixedDialogFlags(CloseBox::Hidden)),
-      m_main(main)
+frmQuery::frmQuery(AppState& state, Platform& platform, RecordSet& records, QLineEdit& findBox,
+                   QueryActions actions, QWidget* parent)
+    : QDialog(parent, fixedDialogFlags(CloseBox::Hidden)),
+      m_state(state), m_platform(platform), m_records(records), m_findBox(findBox),
+      m_actions(std::move(actions))
 {
     // 240 wider than designed, and the frame with it: a window manager's title bar holds the
     // whole caption then, beside its buttons.
@@ -77,10 +82,10 @@ frmQuery::frmQuery(frmMain& main)
 
 void frmQuery::Form_Load()
 {
-    CenterForm(this, m_main.platform());
+    CenterForm(this, m_platform);
     for (QComboBox* list : cboAndOr)
         list->setCurrentIndex(0);
-    const AppState& state = m_main.state();
+    const AppState& state = m_state;
     for (int i = 0; i < kQueryBoxes; ++i)
         txtQuery[std::size_t(i)]->setText(state.gQueryTerms[std::size_t(i)]);
     chkHeader->setChecked(false);
@@ -89,7 +94,7 @@ void frmQuery::Form_Load()
 
 void frmQuery::Form_Unload()
 {
-    AppState& state = m_main.state();
+    AppState& state = m_state;
     for (int i = 0; i < kQueryBoxes; ++i)
         state.gQueryTerms[std::size_t(i)] = txtQuery[std::size_t(i)]->text();
 }
@@ -131,9 +136,7 @@ void frmQuery::cmdQuery_Click(int index)
         break;
     case 2:
         leave();
-        m_main.show();
-        m_main.activateWindow();
-        m_main.setFocus();
+        m_actions.backToMain();
         break;
     default:
         break;
@@ -153,7 +156,7 @@ std::optional<Condition> frmQuery::buildQuery() const
 
 void frmQuery::RunQuery()
 {
-    Platform& platform = m_main.platform();
+    Platform& platform = m_platform;
     if (txtQuery[0]->text().isEmpty()) {
         platform.showMessage(
             QStringLiteral("Please enter some text to look for in at least the first text box."),
@@ -161,8 +164,8 @@ void frmQuery::RunQuery()
         txtQuery[0]->setFocus();
         return;
     }
-    AppState& state = m_main.state();
-    RecordSet& records = m_main.records();
+    AppState& state = m_state;
+    RecordSet& records = m_records;
     // The windows this opens and the page view's focus moves are not the user leaving.
     m_watcher->setSuspended(true);
     state.gInQuery = true;
@@ -173,19 +176,17 @@ void frmQuery::RunQuery()
     if (records.recordSource().isTable())
         state.gInQuery = false; // nothing was found: the whole book is bound again
     const QString first = txtQuery[0]->text();
-    m_main.txtFind->setText(first);
+    m_findBox.setText(first);
     if (chkHeader->isChecked()) {
         ShowQueryResult(QStringLiteral("Clear"));
-        m_main.ShowHeaders();
+        m_actions.showHeaders();
     } else {
         records.moveLast(); // the count is complete only at the last record
         ShowQueryResult(QString());
     }
     if (records.recordSource().isTable()) {
-        m_main.txtFind->setText(first);
-        m_main.show();
-        m_main.repaint();
-        m_main.ShowPage();
+        m_findBox.setText(first);
+        m_actions.showPage();
     }
     records.moveFirst();
     leave();
@@ -193,10 +194,10 @@ void frmQuery::RunQuery()
 
 void frmQuery::ShowQueryResult(const QString& mode)
 {
-    if (m_main.records().recordSource().isTable() || mode == QLatin1String("Clear"))
+    if (m_records.recordSource().isTable() || mode == QLatin1String("Clear"))
         return;
-    m_main.platform().showMessage(queryResultMessage(m_main.records().recordCount()), kTitle,
-                                  MsgIcon::Information);
+    m_platform.showMessage(queryResultMessage(m_records.recordCount()), kTitle,
+                           MsgIcon::Information);
 }
 
 bool frmQuery::eventFilter(QObject* watched, QEvent* event)
