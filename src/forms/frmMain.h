@@ -41,6 +41,9 @@ class frmHelp;
 enum class ZoomStep;
 
 // The main window: the page, the note, the four frames along the bottom and the menus.
+// One class in several files: frmMain.cpp loads, shows the page, lays out and ends;
+// frmMain_init.cpp builds the controls, the menus and their connections; each
+// frmMain_<feature>.cpp holds the handlers of one feature.
 class frmMain final : public QMainWindow, public RecordSetListener
 {
     Q_OBJECT
