@@ -1,6 +1,7 @@
 #include "forms/dialogs.h"
 
-#include "forms/controls.h"
+#include "forms/controlfont.h"
+#include "forms/placement.h"
 
 #include <QDialog>
 

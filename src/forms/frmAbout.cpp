@@ -1,7 +1,9 @@
 #include "forms/frmAbout.h"
 
+#include "forms/controlfont.h"
 #include "forms/controls.h"
 #include "forms/dialogs.h"
+#include "forms/placement.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,9 +1,10 @@
 #include "forms/frmAddBookMark.h"
 
 #include "app/appstate.h"
-#include "forms/controls.h"
 #include "forms/dialogs.h"
+#include "forms/placement.h"
 #include "notes/bookmarks.h"
+#include "platform/platform.h"
 #include "reader/page.h"
 #include "reader/recordset.h"
 

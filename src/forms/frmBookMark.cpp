@@ -1,8 +1,10 @@
 #include "forms/frmBookMark.h"
 
 #include "app/appstate.h"
+#include "forms/controlfont.h"
 #include "forms/controls.h"
 #include "forms/dialogs.h"
+#include "forms/placement.h"
 
 #include <QGroupBox>
 #include <QLabel>

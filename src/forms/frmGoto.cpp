@@ -4,6 +4,8 @@
 #include "app/navigation.h"
 #include "forms/controls.h"
 #include "forms/dialogs.h"
+#include "forms/placement.h"
+#include "forms/waitcursor.h"
 #include "reader/recordset.h"
 
 #include <QApplication>

@@ -1,7 +1,9 @@
 #include "forms/frmMain.h"
 
+#include "forms/controlfont.h"
 #include "forms/controls.h"
 #include "forms/datacontrol.h"
+#include "forms/placement.h"
 #include "notes/notebinding.h"
 #include "options/displayoptions.h"
 #include "options/zoom.h"

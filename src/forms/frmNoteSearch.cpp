@@ -3,6 +3,8 @@
 #include "app/twips.h"
 #include "forms/controls.h"
 #include "forms/dialogs.h"
+#include "forms/placement.h"
+#include "forms/waitcursor.h"
 #include "reader/recordset.h"
 #include "platform/platform.h"
 

@@ -3,6 +3,8 @@
 #include "forms/controls.h"
 #include "forms/dialogs.h"
 #include "app/appstate.h"
+#include "forms/placement.h"
+#include "forms/waitcursor.h"
 #include "platform/platform.h"
 #include "reader/recordset.h"
 

@@ -3,6 +3,7 @@
 #include "app/appstate.h"
 #include "forms/controls.h"
 #include "forms/dialogs.h"
+#include "forms/placement.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

@@ -2,6 +2,7 @@
 
 #include "forms/controls.h"
 #include "forms/dialogs.h"
+#include "forms/placement.h"
 #include "options/displayoptions.h"
 
 #include <QComboBox>
