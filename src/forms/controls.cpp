@@ -1,6 +1,5 @@
 #include "forms/controls.h"
 
-
 #include <QAbstractPrintDialog>
 #include <QApplication>
 #include <QColorDialog>

@@ -9,7 +9,11 @@ class QWidget;
 
 namespace tessavel {
 
-enum class CloseBox { Hidden, Shown };
+enum class CloseBox
+{
+    Hidden,
+    Shown
+};
 
 // The frame of a dialog that cannot be resized: a title bar, and a close box where it has one.
 Qt::WindowFlags fixedDialogFlags(CloseBox closeBox);
@@ -24,8 +28,7 @@ void bringToFront(QWidget* window);
 
 // Brings the window `slot` holds to the front, made by `make` first when there is none: one
 // window of a kind, reused while it is open.
-template <class Window, class Make>
-Window* showOrCreate(QPointer<Window>& slot, Make&& make)
+template <class Window, class Make> Window* showOrCreate(QPointer<Window>& slot, Make&& make)
 {
     if (!slot)
         slot = make();

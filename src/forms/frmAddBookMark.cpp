@@ -16,8 +16,8 @@ namespace tessavel {
 
 frmAddBookMark::frmAddBookMark(AppState& state, Platform& platform, RecordSet& records,
                                std::function<void()> added, QWidget* parent)
-    : QDialog(parent, fixedDialogFlags(CloseBox::Shown)),
-      m_state(state), m_platform(platform), m_records(records), m_added(std::move(added))
+    : QDialog(parent, fixedDialogFlags(CloseBox::Shown)), m_state(state), m_platform(platform),
+      m_records(records), m_added(std::move(added))
 {
     initFixedDialog(this, "frmAddBookMark", QStringLiteral("Add Bookmark"), 5970, 1545);
 

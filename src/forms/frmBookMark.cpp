@@ -24,8 +24,8 @@ constexpr qint32 kSectionRed = 0x000000FF;
 
 frmBookMark::frmBookMark(AppState& state, Platform& platform, std::function<void()> changed,
                          QWidget* parent)
-    : QDialog(parent, fixedDialogFlags(CloseBox::Shown)),
-      m_state(state), m_platform(platform), m_changed(std::move(changed))
+    : QDialog(parent, fixedDialogFlags(CloseBox::Shown)), m_state(state), m_platform(platform),
+      m_changed(std::move(changed))
 {
     initFixedDialog(this, "frmBookMark", QStringLiteral("Bookmarks"), 7740, 5130);
 

@@ -55,12 +55,13 @@ QLabel* makeStepLabel(QWidget* parent, const char* name, const QString& text, in
 } // namespace
 
 frmFeast::frmFeast(AppState& state, Platform& platform, const QString& bookPath, QWidget* parent)
-    : QDialog(parent, fixedDialogFlags(CloseBox::Shown)),
-      m_state(state), m_platform(platform), m_records(nullptr)
+    : QDialog(parent, fixedDialogFlags(CloseBox::Shown)), m_state(state), m_platform(platform),
+      m_records(nullptr)
 {
     // 585 wider than designed, so that a window manager's title bar holds the whole caption
     // beside its buttons; the steps keep their places.
-    initFixedDialog(this, "frmFeast", QStringLiteral("19-Day Feast Preparation Wizard"), 4950, 2310);
+    initFixedDialog(this, "frmFeast", QStringLiteral("19-Day Feast Preparation Wizard"), 4950,
+                    2310);
     initView();
 
     // A book that cannot be opened leaves the record set empty: the topic step then finds

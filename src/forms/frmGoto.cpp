@@ -15,8 +15,8 @@
 namespace tessavel {
 
 frmGoto::frmGoto(AppState& state, Platform& platform, RecordSet& records, QWidget* parent)
-    : QDialog(parent, fixedDialogFlags(CloseBox::Shown)),
-      m_state(state), m_platform(platform), m_records(records)
+    : QDialog(parent, fixedDialogFlags(CloseBox::Shown)), m_state(state), m_platform(platform),
+      m_records(records)
 {
     // 420 wider than designed, the controls moved by half of it: a window manager's title bar
     // holds the whole caption then, beside its buttons.

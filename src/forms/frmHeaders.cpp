@@ -18,10 +18,9 @@
 
 namespace tessavel {
 
-frmHeaders::frmHeaders(AppState& state, Platform& platform, RecordSet& records,
-                       QWidget* parent)
-    : QDialog(parent, fixedDialogFlags(CloseBox::Shown)),
-      m_state(state), m_platform(platform), m_records(records)
+frmHeaders::frmHeaders(AppState& state, Platform& platform, RecordSet& records, QWidget* parent)
+    : QDialog(parent, fixedDialogFlags(CloseBox::Shown)), m_state(state), m_platform(platform),
+      m_records(records)
 {
     initFixedDialog(this, "frmHeaders", kHeadersCaption, 7020, 5340);
 

@@ -53,10 +53,30 @@ public:
 
     // The places of the menu entries in their arrays and in the index each handler is given;
     // the gaps are separators.
-    enum MainMenu { MenuFile, MenuEdit, MenuView, MenuTools, MenuBookMark, MenuHelp, MainMenuCount };
-    enum FileItem { FilePrint = 0, FileExport = 2, FileExit = 4, FileItemCount = 5 };
-    enum EditItem { EditCopy = 0, EditItemCount = 1 };
-    enum ViewItem {
+    enum MainMenu
+    {
+        MenuFile,
+        MenuEdit,
+        MenuView,
+        MenuTools,
+        MenuBookMark,
+        MenuHelp,
+        MainMenuCount
+    };
+    enum FileItem
+    {
+        FilePrint = 0,
+        FileExport = 2,
+        FileExit = 4,
+        FileItemCount = 5
+    };
+    enum EditItem
+    {
+        EditCopy = 0,
+        EditItemCount = 1
+    };
+    enum ViewItem
+    {
         ViewTempWindow = 0,
         ViewHeaders = 1,
         ViewNoteWindow = 2,
@@ -64,23 +84,43 @@ public:
         ViewFontSize = 5,
         ViewItemCount = 6
     };
-    enum ToolsItem {
+    enum ToolsItem
+    {
         ToolsOptions = 1,
         ToolsFindNote = 3,
         ToolsGoto = 4,
         ToolsFeast = 6,
         ToolsItemCount = 7
     };
-    enum BookMarkItem {
+    enum BookMarkItem
+    {
         BookMarkAdd = 0,
         BookMarkEdit = 1,
         BookMarkFirstSlot = 3,
         BookMarkLastSlot = 11,
         BookMarkItemCount = 12
     };
-    enum HelpItem { HelpContents = 0, HelpOtherTitles = 2, HelpAbout = 4, HelpItemCount = 5 };
-    enum FindButton { FindNext = 0, FindPrevious = 1, FindFirst = 2, FindLast = 3, FindButtonCount = 4 };
-    enum QueryButton { QueryRun = 0, QueryUndo = 1, QueryButtonCount = 2 };
+    enum HelpItem
+    {
+        HelpContents = 0,
+        HelpOtherTitles = 2,
+        HelpAbout = 4,
+        HelpItemCount = 5
+    };
+    enum FindButton
+    {
+        FindNext = 0,
+        FindPrevious = 1,
+        FindFirst = 2,
+        FindLast = 3,
+        FindButtonCount = 4
+    };
+    enum QueryButton
+    {
+        QueryRun = 0,
+        QueryUndo = 1,
+        QueryButtonCount = 2
+    };
 
     // The load step, before the window is shown. False when the program must end here.
     bool Form_Load();

@@ -18,7 +18,8 @@ void frmMain::ShowFeast()
         bringToFront(m_feast);
         return;
     }
-    m_feast = new frmFeast(m_state, m_platform, m_platform.localPath(datMain->databaseName()), this);
+    m_feast =
+        new frmFeast(m_state, m_platform, m_platform.localPath(datMain->databaseName()), this);
     m_feast->show();
     m_feast->activateWindow();
 }

@@ -44,7 +44,8 @@ void frmMain::initView()
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
 
-    famTextToLookFor = makeFrame(client, "famTextToLookFor", QStringLiteral("Text to look for"), 0, 3510);
+    famTextToLookFor =
+        makeFrame(client, "famTextToLookFor", QStringLiteral("Text to look for"), 0, 3510);
     txtFind = new QLineEdit(famTextToLookFor);
     txtFind->setAccessibleName(QStringLiteral("Text to look for"));
     txtFind->setObjectName(QStringLiteral("txtFind"));
@@ -56,11 +57,19 @@ void frmMain::initView()
     optFind[1]->setObjectName(QStringLiteral("optFind(1)"));
     placeTwips(optFind[1], 2280, 375, 1200, 210);
     optFind[1]->setChecked(true);
-    const struct { int index; const char* caption; int left; } finds[] = {
-        {FindPrevious, "&Previous", 120}, {FindNext, "&Next", 960}, {FindFirst, "&First", 1800}, {FindLast, "&Last", 2640}};
+    const struct
+    {
+        int index;
+        const char* caption;
+        int left;
+    } finds[] = {{FindPrevious, "&Previous", 120},
+                 {FindNext, "&Next", 960},
+                 {FindFirst, "&First", 1800},
+                 {FindLast, "&Last", 2640}};
     for (const auto& f : finds)
-        cmdFind[std::size_t(f.index)] = makeButton(famTextToLookFor, QStringLiteral("cmdFind(%1)").arg(f.index),
-                                                   QString::fromLatin1(f.caption), f.left, 600, 800, 375);
+        cmdFind[std::size_t(f.index)] =
+            makeButton(famTextToLookFor, QStringLiteral("cmdFind(%1)").arg(f.index),
+                       QString::fromLatin1(f.caption), f.left, 600, 800, 375);
 
     famMove = makeFrame(client, "famMove", QStringLiteral("Moving between pages"), 3570, 3045);
     datMain = new DataControl(m_records, famMove);
@@ -73,12 +82,15 @@ void frmMain::initView()
     placeTwips(hsbMain, 120, 735, 2790, 255);
     hsbMain->setSingleStep(1);
     hsbMain->setPageStep(5);
-    hsbMain->setTracking(false); // Change comes when the thumb is released, Scroll while it is dragged
+    hsbMain->setTracking(
+        false); // Change comes when the thumb is released, Scroll while it is dragged
     hsbMain->installEventFilter(this);
 
     famQuery = makeFrame(client, "famQuery", QStringLiteral("Query"), 6720, 1110);
-    cmdQuery[QueryRun] = makeButton(famQuery, QStringLiteral("cmdQuery(0)"), QStringLiteral("&Query"), 130, 255, 855, 330);
-    cmdQuery[QueryUndo] = makeButton(famQuery, QStringLiteral("cmdQuery(1)"), QStringLiteral("&UnQuery"), 135, 660, 855, 330);
+    cmdQuery[QueryRun] = makeButton(famQuery, QStringLiteral("cmdQuery(0)"),
+                                    QStringLiteral("&Query"), 130, 255, 855, 330);
+    cmdQuery[QueryUndo] = makeButton(famQuery, QStringLiteral("cmdQuery(1)"),
+                                     QStringLiteral("&UnQuery"), 135, 660, 855, 330);
 
     famGoTo = makeFrame(client, "famGoTo", QStringLiteral("To Section..."), 7920, 1215);
     cmbGoto = new QComboBox(famGoTo);
@@ -86,7 +98,8 @@ void frmMain::initView()
     cmbGoto->setObjectName(QStringLiteral("cmbGoto"));
     cmbGoto->setEditable(false);
     placeTwips(cmbGoto, 120, 255, 990, 315);
-    cmdGoTo = makeButton(famGoTo, QStringLiteral("cmdGoTo"), QStringLiteral("&Headers"), 90, 645, 975, 330);
+    cmdGoTo = makeButton(famGoTo, QStringLiteral("cmdGoTo"), QStringLiteral("&Headers"), 90, 645,
+                         975, 330);
 
     famHidden = new QWidget(client);
     famHidden->setObjectName(QStringLiteral("famHidden"));
@@ -106,7 +119,8 @@ void frmMain::initView()
     txtNote->setFont(controlFont(9.75));
     txtNote->setText(QStringLiteral("Enter Your Note Here\r\n"));
 
-    cmdLocate = makeButton(client, QStringLiteral("cmdLocate"), QStringLiteral("LOCATE"), 0, 0, 1380, 330);
+    cmdLocate =
+        makeButton(client, QStringLiteral("cmdLocate"), QStringLiteral("LOCATE"), 0, 0, 1380, 330);
     cmdLocate->setFocusPolicy(Qt::NoFocus);
     cmdLocate->setVisible(false);
 
@@ -125,7 +139,8 @@ void frmMain::initActions()
     }
     auto add = [](QMenu* menu, const QString& name, const QString& caption,
                   const QKeySequence& key = {}) {
-        QAction* a = caption == QLatin1String("-") ? menu->addSeparator() : menu->addAction(caption);
+        QAction* a =
+            caption == QLatin1String("-") ? menu->addSeparator() : menu->addAction(caption);
         a->setObjectName(name);
         if (!key.isEmpty()) {
             a->setShortcut(key);
@@ -134,17 +149,27 @@ void frmMain::initActions()
         return a;
     };
     const QString dash = QStringLiteral("-");
-    mnuFile[FilePrint] = add(mnuMain[MenuFile], QStringLiteral("mnuFile(0)"), QStringLiteral("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    mnuFile[FilePrint] = add(mnuMain[MenuFile], QStringLiteral("mnuFile(0)"),
+                             QStringLiteral("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P));
     mnuFile[1] = add(mnuMain[MenuFile], QStringLiteral("mnuFile(1)"), dash);
-    mnuFile[FileExport] = add(mnuMain[MenuFile], QStringLiteral("mnuFile(2)"), QStringLiteral("&Export to Text File"), QKeySequence(Qt::CTRL | Qt::Key_T));
+    mnuFile[FileExport] =
+        add(mnuMain[MenuFile], QStringLiteral("mnuFile(2)"), QStringLiteral("&Export to Text File"),
+            QKeySequence(Qt::CTRL | Qt::Key_T));
     mnuFile[3] = add(mnuMain[MenuFile], QStringLiteral("mnuFile(3)"), dash);
-    mnuFile[FileExit] = add(mnuMain[MenuFile], QStringLiteral("mnuFile(4)"), QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    mnuFile[FileExit] = add(mnuMain[MenuFile], QStringLiteral("mnuFile(4)"),
+                            QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X));
 
-    mnuEdit[EditCopy] = add(mnuMain[MenuEdit], QStringLiteral("mnuEdit(0)"), QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    mnuEdit[EditCopy] = add(mnuMain[MenuEdit], QStringLiteral("mnuEdit(0)"),
+                            QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
 
-    mnuView[ViewTempWindow] = add(mnuMain[MenuView], QStringLiteral("mnuView(0)"), QStringLiteral("&This text in new window..."), QKeySequence(Qt::CTRL | Qt::Key_N));
-    mnuView[ViewHeaders] = add(mnuMain[MenuView], QStringLiteral("mnuView(1)"), QStringLiteral("&Headers Index..."), QKeySequence(Qt::CTRL | Qt::Key_H));
-    mnuView[ViewNoteWindow] = add(mnuMain[MenuView], QStringLiteral("mnuView(2)"), QStringLiteral("&Note Window"));
+    mnuView[ViewTempWindow] =
+        add(mnuMain[MenuView], QStringLiteral("mnuView(0)"),
+            QStringLiteral("&This text in new window..."), QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuView[ViewHeaders] =
+        add(mnuMain[MenuView], QStringLiteral("mnuView(1)"), QStringLiteral("&Headers Index..."),
+            QKeySequence(Qt::CTRL | Qt::Key_H));
+    mnuView[ViewNoteWindow] =
+        add(mnuMain[MenuView], QStringLiteral("mnuView(2)"), QStringLiteral("&Note Window"));
     mnuView[ViewNoteWindow]->setCheckable(true);
     mnuView[3] = add(mnuMain[MenuView], QStringLiteral("mnuView(3)"), dash);
     QMenu* paraMenu = mnuMain[MenuView]->addMenu(QStringLiteral("&Sections per page"));
@@ -153,8 +178,8 @@ void frmMain::initActions()
     mnuView[ViewSections]->setObjectName(QStringLiteral("mnuView(4)"));
     for (int n = 1; n <= kMaxSectionsPerPage; ++n) {
         const int fkey = n == 10 ? Qt::Key_F11 : Qt::Key_F1 + (n - 1);
-        mnuPara[std::size_t(n)] = add(paraMenu, QStringLiteral("mnuPara(%1)").arg(n), QString::number(n),
-                                      QKeySequence(Qt::SHIFT | fkey));
+        mnuPara[std::size_t(n)] = add(paraMenu, QStringLiteral("mnuPara(%1)").arg(n),
+                                      QString::number(n), QKeySequence(Qt::SHIFT | fkey));
         mnuPara[std::size_t(n)]->setCheckable(true);
     }
     QMenu* fontMenu = mnuMain[MenuView]->addMenu(QStringLiteral("&Font Size"));
@@ -163,30 +188,42 @@ void frmMain::initActions()
     mnuView[ViewFontSize]->setObjectName(QStringLiteral("mnuView(5)"));
     const char* fonts[] = {"&Small", "&Medium", "&Large", "&Extra Large", "&Really too large"};
     for (int i = 0; i < int(mnuFont.size()); ++i) {
-        mnuFont[std::size_t(i)] = add(fontMenu, QStringLiteral("mnuFont(%1)").arg(i), QString::fromLatin1(fonts[i]));
+        mnuFont[std::size_t(i)] =
+            add(fontMenu, QStringLiteral("mnuFont(%1)").arg(i), QString::fromLatin1(fonts[i]));
         mnuFont[std::size_t(i)]->setCheckable(true);
     }
 
-    mnuTools[ToolsOptions] = add(mnuMain[MenuTools], QStringLiteral("mnuTools(1)"), QStringLiteral("&Options..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuTools[ToolsOptions] = add(mnuMain[MenuTools], QStringLiteral("mnuTools(1)"),
+                                 QStringLiteral("&Options..."), QKeySequence(Qt::CTRL | Qt::Key_O));
     mnuTools[2] = add(mnuMain[MenuTools], QStringLiteral("mnuTools(2)"), dash);
-    mnuTools[ToolsFindNote] = add(mnuMain[MenuTools], QStringLiteral("mnuTools(3)"), QStringLiteral("&Find Your Note..."), QKeySequence(Qt::CTRL | Qt::Key_Y));
-    mnuTools[ToolsGoto] = add(mnuMain[MenuTools], QStringLiteral("mnuTools(4)"), QStringLiteral("&Goto Page..."), QKeySequence(Qt::Key_F5));
+    mnuTools[ToolsFindNote] =
+        add(mnuMain[MenuTools], QStringLiteral("mnuTools(3)"), QStringLiteral("&Find Your Note..."),
+            QKeySequence(Qt::CTRL | Qt::Key_Y));
+    mnuTools[ToolsGoto] = add(mnuMain[MenuTools], QStringLiteral("mnuTools(4)"),
+                              QStringLiteral("&Goto Page..."), QKeySequence(Qt::Key_F5));
     mnuTools[5] = add(mnuMain[MenuTools], QStringLiteral("mnuTools(5)"), dash);
-    mnuTools[ToolsFeast] = add(mnuMain[MenuTools], QStringLiteral("mnuTools(6)"), QStringLiteral("&Feast Preparation Wizard..."));
+    mnuTools[ToolsFeast] = add(mnuMain[MenuTools], QStringLiteral("mnuTools(6)"),
+                               QStringLiteral("&Feast Preparation Wizard..."));
 
-    mnuBookMark[BookMarkAdd] = add(mnuMain[MenuBookMark], QStringLiteral("mnuBookMark(0)"), QStringLiteral("&Add Bookmark"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    mnuBookMark[BookMarkEdit] = add(mnuMain[MenuBookMark], QStringLiteral("mnuBookMark(1)"), QStringLiteral("&Edit/Remove BookMarks"));
+    mnuBookMark[BookMarkAdd] =
+        add(mnuMain[MenuBookMark], QStringLiteral("mnuBookMark(0)"),
+            QStringLiteral("&Add Bookmark"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    mnuBookMark[BookMarkEdit] = add(mnuMain[MenuBookMark], QStringLiteral("mnuBookMark(1)"),
+                                    QStringLiteral("&Edit/Remove BookMarks"));
     mnuBookMark[2] = add(mnuMain[MenuBookMark], QStringLiteral("mnuBookMark(2)"), dash);
     for (int i = BookMarkFirstSlot; i <= BookMarkLastSlot; ++i) {
-        mnuBookMark[std::size_t(i)] = add(mnuMain[MenuBookMark], QStringLiteral("mnuBookMark(%1)").arg(i), QString());
+        mnuBookMark[std::size_t(i)] =
+            add(mnuMain[MenuBookMark], QStringLiteral("mnuBookMark(%1)").arg(i), QString());
         mnuBookMark[std::size_t(i)]->setVisible(false);
-        mnuBookMark[std::size_t(i)]->setText(QStringLiteral("Bookmark %1 (free)").arg(i - BookMarkFirstSlot + 1));
+        mnuBookMark[std::size_t(i)]->setText(
+            QStringLiteral("Bookmark %1 (free)").arg(i - BookMarkFirstSlot + 1));
     }
 
-    mnuHelp[HelpOtherTitles] = add(mnuMain[MenuHelp], QStringLiteral("mnuHelp(2)"), QStringLiteral("Other Orvane Software you can get!"));
+    mnuHelp[HelpOtherTitles] = add(mnuMain[MenuHelp], QStringLiteral("mnuHelp(2)"),
+                                   QStringLiteral("Other Orvane Software you can get!"));
     mnuHelp[3] = add(mnuMain[MenuHelp], QStringLiteral("mnuHelp(3)"), dash);
-    mnuHelp[HelpAbout] = add(mnuMain[MenuHelp], QStringLiteral("mnuHelp(4)"), QStringLiteral("&About..."));
-
+    mnuHelp[HelpAbout] =
+        add(mnuMain[MenuHelp], QStringLiteral("mnuHelp(4)"), QStringLiteral("&About..."));
 }
 
 void frmMain::initConnections()
@@ -198,13 +235,17 @@ void frmMain::initConnections()
     initFeast();
     initComfort();
     for (int i = 0; i < FileItemCount; ++i)
-        connect(mnuFile[std::size_t(i)], &QAction::triggered, this, [this, i] { mnuFile_Click(i); });
+        connect(mnuFile[std::size_t(i)], &QAction::triggered, this,
+                [this, i] { mnuFile_Click(i); });
     for (int i = 0; i < ViewItemCount; ++i)
-        connect(mnuView[std::size_t(i)], &QAction::triggered, this, [this, i] { mnuView_Click(i); });
+        connect(mnuView[std::size_t(i)], &QAction::triggered, this,
+                [this, i] { mnuView_Click(i); });
     for (int i = ToolsOptions; i < ToolsItemCount; ++i)
-        connect(mnuTools[std::size_t(i)], &QAction::triggered, this, [this, i] { mnuTools_Click(i); });
+        connect(mnuTools[std::size_t(i)], &QAction::triggered, this,
+                [this, i] { mnuTools_Click(i); });
     for (int i = HelpOtherTitles; i < HelpItemCount; ++i)
-        connect(mnuHelp[std::size_t(i)], &QAction::triggered, this, [this, i] { mnuHelp_Click(i); });
+        connect(mnuHelp[std::size_t(i)], &QAction::triggered, this,
+                [this, i] { mnuHelp_Click(i); });
 
     connect(hsbMain, &QScrollBar::valueChanged, this, [this] { hsbMain_Change(); });
     connect(hsbMain, &QScrollBar::sliderMoved, this, [this] { hsbMain_Scroll(); });
@@ -297,9 +338,11 @@ void frmMain::initOutput()
 void frmMain::initOptions()
 {
     for (int i = 0; i < int(mnuFont.size()); ++i)
-        connect(mnuFont[std::size_t(i)], &QAction::triggered, this, [this, i] { mnuFont_Click(i); });
+        connect(mnuFont[std::size_t(i)], &QAction::triggered, this,
+                [this, i] { mnuFont_Click(i); });
     for (int n = 1; n <= kMaxSectionsPerPage; ++n)
-        connect(mnuPara[std::size_t(n)], &QAction::triggered, this, [this, n] { mnuPara_Click(n); });
+        connect(mnuPara[std::size_t(n)], &QAction::triggered, this,
+                [this, n] { mnuPara_Click(n); });
 }
 
 // The Feast preparation wizard

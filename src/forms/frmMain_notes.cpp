@@ -16,8 +16,8 @@ namespace tessavel {
 void frmMain::ShowNoteSearch()
 {
     showOrCreate(m_noteSearch, [this] {
-        return new frmNoteSearch(m_platform, m_records, *txtNote,
-                                 [this] { return noteBoxCanTakeFocus(); }, this);
+        return new frmNoteSearch(
+            m_platform, m_records, *txtNote, [this] { return noteBoxCanTakeFocus(); }, this);
     });
 }
 
@@ -45,7 +45,8 @@ void frmMain::BuildBookmarkMenu()
 {
     for (int i = BookMarkFirstSlot; i <= BookMarkLastSlot; ++i) {
         // Hidden, but still listed to assistive technology: never a nameless entry.
-        mnuBookMark[std::size_t(i)]->setText(QStringLiteral("Bookmark %1 (free)").arg(i - BookMarkFirstSlot + 1));
+        mnuBookMark[std::size_t(i)]->setText(
+            QStringLiteral("Bookmark %1 (free)").arg(i - BookMarkFirstSlot + 1));
         mnuBookMark[std::size_t(i)]->setVisible(false);
     }
     for (int k = 0; k < kBookmarks; ++k) {

@@ -5,8 +5,8 @@
 #include "forms/dialogs.h"
 #include "forms/placement.h"
 #include "forms/waitcursor.h"
-#include "reader/recordset.h"
 #include "platform/platform.h"
+#include "reader/recordset.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -24,9 +24,8 @@ namespace {
 
 frmNoteSearch::frmNoteSearch(Platform& platform, RecordSet& records, TextBox& noteBox,
                              std::function<bool()> noteBoxCanTakeFocus, QWidget* parent)
-    : QDialog(parent, fixedDialogFlags(CloseBox::Hidden)),
-      m_platform(platform), m_records(records), m_noteBox(noteBox),
-      m_noteBoxCanTakeFocus(std::move(noteBoxCanTakeFocus))
+    : QDialog(parent, fixedDialogFlags(CloseBox::Hidden)), m_platform(platform), m_records(records),
+      m_noteBox(noteBox), m_noteBoxCanTakeFocus(std::move(noteBoxCanTakeFocus))
 {
     initFixedDialog(this, "frmNoteSearch", QStringLiteral("Search Notes"), 5370, 1125);
 

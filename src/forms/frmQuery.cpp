@@ -1,8 +1,8 @@
 #include "forms/frmQuery.h"
 
+#include "app/appstate.h"
 #include "forms/controls.h"
 #include "forms/dialogs.h"
-#include "app/appstate.h"
 #include "forms/placement.h"
 #include "forms/waitcursor.h"
 #include "platform/platform.h"
@@ -30,13 +30,13 @@ constexpr int kRowStep = 420;
 
 frmQuery::frmQuery(AppState& state, Platform& platform, RecordSet& records, QLineEdit& findBox,
                    QueryActions actions, QWidget* parent)
-    : QDialog(parent, fixedDialogFlags(CloseBox::Hidden)),
-      m_state(state), m_platform(platform), m_records(records), m_findBox(findBox),
-      m_actions(std::move(actions))
+    : QDialog(parent, fixedDialogFlags(CloseBox::Hidden)), m_state(state), m_platform(platform),
+      m_records(records), m_findBox(findBox), m_actions(std::move(actions))
 {
     // 240 wider than designed, and the frame with it: a window manager's title bar holds the
     // whole caption then, beside its buttons.
-    initFixedDialog(this, "frmQuery", QStringLiteral("Query to view only certain paragraphs"), 5460, 4560);
+    initFixedDialog(this, "frmQuery", QStringLiteral("Query to view only certain paragraphs"), 5460,
+                    4560);
 
     famQuery = new QGroupBox(QStringLiteral("Enter text(s) to search for"), this);
     famQuery->setObjectName(QStringLiteral("famQuery"));

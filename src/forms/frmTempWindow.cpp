@@ -12,8 +12,7 @@ namespace tessavel {
 
 frmTempWindow::frmTempWindow(const ViewSettings& settings, const QString& pageText,
                              Platform& platform, QWidget* parent)
-    : QDialog(parent, fixedDialogFlags(CloseBox::Hidden)),
-      m_platform(platform)
+    : QDialog(parent, fixedDialogFlags(CloseBox::Hidden)), m_platform(platform)
 {
     initFixedDialog(this, "frmTempWindow", QStringLiteral("Temporary Window"), 7905, 5100);
 

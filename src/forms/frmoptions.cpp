@@ -13,11 +13,10 @@
 
 namespace tessavel {
 
-
 frmoptions::frmoptions(AppState& state, Platform& platform, std::function<void()> applied,
                        QWidget* parent)
-    : QDialog(parent, fixedDialogFlags(CloseBox::Hidden)),
-      m_state(state), m_platform(platform), m_applied(std::move(applied))
+    : QDialog(parent, fixedDialogFlags(CloseBox::Hidden)), m_state(state), m_platform(platform),
+      m_applied(std::move(applied))
 {
     initFixedDialog(this, "frmoptions", QStringLiteral("Options"), 5475, 2310);
 
