@@ -772,10 +772,10 @@ private Q_SLOTS:
             QCOMPARE(box->palette().color(QPalette::Text), QColor(255, 255, 0));
             QCOMPARE(box->palette().color(QPalette::Base), QColor(0, 0, 0));
         }
-        w->mnuHelp_Click(4);
+        w->mnuHelp_Click(frmMain::HelpAbout);
         w->ShowOptions();
         w->ShowHelp();
-        w->mnuBookMark_Click(1);
+        w->mnuBookMark_Click(frmMain::BookMarkEdit);
         frmSplash splash(platform);
         splash.show();
         QList<QWidget*> windows{w.get(), &splash};

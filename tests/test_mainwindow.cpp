@@ -189,7 +189,7 @@ private Q_SLOTS:
         MainWindowFixture fixture;
         auto& [platform, state, w] = fixture;
         QTRY_COMPARE(QApplication::activeWindow(), w.get());
-        w->mnuTools_Click(4);
+        w->mnuTools_Click(frmMain::ToolsGoto);
         QPointer<frmGoto> dlg = w->gotoDialog();
         QTRY_COMPARE(QApplication::activeWindow(), dlg.data());
         w->activateWindow();

@@ -629,7 +629,7 @@ private Q_SLOTS:
                             {24, QStringLiteral("more Patience, and patience")}});
         AppState state;
         auto w = openMainWindow(state, platform);
-        w->mnuTools_Click(3);
+        w->mnuTools_Click(frmMain::ToolsFindNote);
         frmNoteSearch* dlg = w->noteSearchDialog();
         QVERIFY(dlg);
         QTest::mouseClick(dlg->cmdNoteSearch[0], Qt::LeftButton);
@@ -685,7 +685,7 @@ private Q_SLOTS:
         setNotes(platform, {{11, note}, {12, QStringLiteral("50 o'clock prayers")}});
         AppState state;
         auto w = openMainWindow(state, platform);
-        w->mnuTools_Click(3);
+        w->mnuTools_Click(frmMain::ToolsFindNote);
         frmNoteSearch* dlg = w->noteSearchDialog();
         dlg->txtNoteSearch->setText(search);
         QTest::mouseClick(dlg->cmdNoteSearch[0], Qt::LeftButton);
@@ -703,7 +703,7 @@ private Q_SLOTS:
         setNotes(platform, {{4, QStringLiteral("dawn")}, {8, QStringLiteral("dawn")}});
         AppState state;
         auto w = openMainWindow(state, platform);
-        w->mnuTools_Click(3);
+        w->mnuTools_Click(frmMain::ToolsFindNote);
         frmNoteSearch* dlg = w->noteSearchDialog();
         dlg->activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dlg));
@@ -729,7 +729,7 @@ private Q_SLOTS:
             Condition::anyOf({Condition::bodyContains(QStringLiteral("Section 3 ")),
                               Condition::bodyContains(QStringLiteral("Section 9 "))})));
         w->records().refresh();
-        w->mnuTools_Click(3);
+        w->mnuTools_Click(frmMain::ToolsFindNote);
         frmNoteSearch* dlg = w->noteSearchDialog();
         dlg->txtNoteSearch->setText(QStringLiteral("outside"));
         QTest::mouseClick(dlg->cmdNoteSearch[0], Qt::LeftButton);
@@ -751,7 +751,7 @@ private Q_SLOTS:
         goTo(*w, QStringLiteral("14"));
         typeNote(*w, QStringLiteral("fresh ink"));
         goTo(*w, QStringLiteral("1"));
-        w->mnuTools_Click(3);
+        w->mnuTools_Click(frmMain::ToolsFindNote);
         frmNoteSearch* dlg = w->noteSearchDialog();
         dlg->txtNoteSearch->setText(QStringLiteral("ink"));
         QTest::mouseClick(dlg->cmdNoteSearch[0], Qt::LeftButton);
@@ -766,9 +766,9 @@ private Q_SLOTS:
         setNotes(platform, {{6, QStringLiteral("hidden pane")}});
         AppState state;
         auto w = openMainWindow(state, platform);
-        w->mnuTools_Click(3);
+        w->mnuTools_Click(frmMain::ToolsFindNote);
         QPointer<frmNoteSearch> dlg = w->noteSearchDialog();
-        w->mnuView_Click(2); // the pane goes off while the window is open
+        w->mnuView_Click(frmMain::ViewNoteWindow); // the pane goes off while the window is open
         dlg->txtNoteSearch->setText(QStringLiteral("pane"));
         QTest::mouseClick(dlg->cmdNoteSearch[0], Qt::LeftButton);
         QTRY_VERIFY(!dlg);

@@ -1,145 +1,17 @@
 #include "forms/controls.h"
 
-#include "app/twips.h"
-
 #include <QAbstractPrintDialog>
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
-#include <QGroupBox>
-#include <QPainter>
-#include <QPointer>
-#include <QProxyStyle>
-#include <QStyleOptionGroupBox>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPushButton>
 #include <QTextBlock>
 #include <QWidget>
-#include <QWindow>
 
 namespace tessavel {
-
-void placeTwips(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(px(left), px(top), px(width), px(height));
-}
-
-void moveTwips(QWidget* w, int left, int top)
-{
-    w->move(px(left), px(top));
-}
-
-void resizeTwips(QWidget* w, int width, int height)
-{
-    w->resize(px(width), px(height));
-}
-
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption, int left,
-                        int top, int width, int height)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    placeTwips(b, left, top, width, height);
-    return b;
-}
-
-QFont fontOf(const QString& family, double points)
-{
-    QFont f(family);
-    f.setPointSizeF(points);
-    return f;
-}
-
-QFont controlFont(double designPoints)
-{
-    // Liberation Sans (fonts-liberation2) at 7.5 points for the designs' 8.25: 10 pixels, 5.8
-    // pixels to the average letter, as wide as the face the designs were measured in.
-    QFont f(QStringLiteral("Liberation Sans"));
-    f.setPointSizeF(designPoints * 7.5 / 8.25);
-    f.setStyleHint(QFont::SansSerif);
-    return f;
-}
-
-namespace {
-
-// A frame's caption standing on the frame's top line, as the designs draw it, rather than
-// above the frame: the controls are placed from just below that line.
-class FrameCaptionStyle final : public QProxyStyle
-{
-    static constexpr int kCaptionIndent = 6;
-
-public:
-    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
-                         const QWidget* widget) const override
-    {
-        QRect r = QProxyStyle::subControlRect(control, option, part, widget);
-        const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
-        if (control != CC_GroupBox || !box || box->text.isEmpty())
-            return r;
-        const QRect label = QProxyStyle::subControlRect(control, option, SC_GroupBoxLabel, widget);
-        if (part == SC_GroupBoxFrame)
-            r.setTop(label.center().y());
-        else if (part == SC_GroupBoxLabel)
-            r.translate(kCaptionIndent, 0);
-        return r;
-    }
-
-    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
-                            QPainter* painter, const QWidget* widget) const override
-    {
-        const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
-        if (control != CC_GroupBox || !box || box->text.isEmpty() ||
-            (box->subControls & SC_GroupBoxCheckBox)) {
-            QProxyStyle::drawComplexControl(control, option, painter, widget);
-            return;
-        }
-        const QRect frame = subControlRect(control, option, SC_GroupBoxFrame, widget);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing, false);
-        painter->setPen(box->palette.color(QPalette::Mid));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(frame.adjusted(0, 0, -1, -1));
-        painter->restore();
-        const QRect label = subControlRect(control, option, SC_GroupBoxLabel, widget);
-        painter->fillRect(label.adjusted(-2, 0, 2, 0), box->palette.window());
-        drawItemText(painter, label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
-                     box->palette, box->state & State_Enabled, box->text, QPalette::WindowText);
-    }
-};
-
-// Gives the frames of a window their caption style once its controls are all made.
-class FrameStyler final : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show) {
-            static QPointer<FrameCaptionStyle> style;
-            if (!style) {
-                style = new FrameCaptionStyle;
-                style->setParent(qApp);
-            }
-            for (QGroupBox* box : static_cast<QWidget*>(watched)->findChildren<QGroupBox*>())
-                if (box->style() != style)
-                    box->setStyle(style);
-        }
-        return false;
-    }
-};
-
-} // namespace
-
-void useControlFont(QWidget* window)
-{
-    window->setFont(controlFont());
-    window->installEventFilter(new FrameStyler(window));
-}
 
 QString oneLine(QString text)
 {
@@ -147,84 +19,6 @@ QString oneLine(QString text)
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     return text;
-}
-
-WaitCursor::WaitCursor()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-WaitCursor::~WaitCursor()
-{
-    QApplication::restoreOverrideCursor();
-}
-
-namespace {
-
-// The frame the window manager puts around a window: the form's own once it has one, else
-// that of another framed window of the program (dialogs get the same title bar).
-QMargins frameOf(const QWidget* form)
-{
-    if (const QWindow* own = form->windowHandle(); own && !own->frameMargins().isNull())
-        return own->frameMargins();
-    for (const QWidget* w : QApplication::topLevelWidgets()) {
-        if (w != form && w->isVisible() && w->windowHandle() && w->windowType() != Qt::Popup &&
-            !(w->windowFlags() & Qt::FramelessWindowHint) &&
-            !w->windowHandle()->frameMargins().isNull())
-            return w->windowHandle()->frameMargins();
-    }
-    return {};
-}
-
-void centerNow(QWidget* form, const Platform& platform)
-{
-    const QSize screen = platform.screenSizeTwips();
-    const QMargins frame =
-        (form->windowFlags() & Qt::FramelessWindowHint) ? QMargins() : frameOf(form);
-    const QSize outer = form->size().grownBy(frame);
-    const int left = (screen.width() - twips(outer.width())) / 2;
-    const int top = (screen.height() - twips(outer.height())) / 2;
-    moveTwips(form, left, top); // a window's position is that of its frame
-}
-
-// Centres the form again once it is framed, should its frame differ from the one assumed.
-class RecenterWhenFramed final : public QObject
-{
-public:
-    RecenterWhenFramed(QWidget* form, const Platform& platform, QMargins assumed)
-        : QObject(form), m_form(form), m_platform(platform), m_assumed(assumed)
-    {
-        form->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != QEvent::Move && event->type() != QEvent::Show)
-            return false;
-        const QWindow* window = m_form->windowHandle();
-        if (!window || window->frameMargins().isNull())
-            return false;
-        if (window->frameMargins() != m_assumed)
-            centerNow(m_form, m_platform);
-        deleteLater();
-        m_form->removeEventFilter(this);
-        return false;
-    }
-
-private:
-    QWidget* m_form;
-    const Platform& m_platform;
-    QMargins m_assumed;
-};
-
-} // namespace
-
-void CenterForm(QWidget* form, const Platform& platform)
-{
-    centerNow(form, platform);
-    if (!form->isVisible() && !(form->windowFlags() & Qt::FramelessWindowHint))
-        new RecenterWhenFramed(form, platform, frameOf(form));
 }
 
 bool isCommonDialog(const QWidget* window)
@@ -519,17 +313,6 @@ void TextBox::focusOutEvent(QFocusEvent* event)
 {
     QPlainTextEdit::focusOutEvent(event);
     Q_EMIT focusLost();
-}
-
-QColor colorFromValue(qint32 value)
-{
-    const auto v = quint32(value);
-    return QColor(int(v & 0xff), int((v >> 8) & 0xff), int((v >> 16) & 0xff));
-}
-
-qint32 valueFromColor(const QColor& c)
-{
-    return qint32(quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16));
 }
 
 } // namespace tessavel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/colorvalue.h"
 #include "platform/platform.h"
 
 #include <QFont>
@@ -11,40 +12,8 @@ class QWidget;
 
 namespace tessavel {
 
-// Places a widget at a position and size given in twips (relative to its parent).
-void placeTwips(QWidget* widget, int left, int top, int width, int height);
-void moveTwips(QWidget* widget, int left, int top);
-void resizeTwips(QWidget* widget, int width, int height);
-
-// A named push button at a place given in twips.
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption, int left,
-                        int top, int width, int height);
-
-// The hourglass for as long as it lives, however the action ends.
-struct WaitCursor
-{
-    WaitCursor();
-    ~WaitCursor();
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-// A font of a fractional point size (the designs use sizes such as 9.75 and 15.75).
-QFont fontOf(const QString& family, double points);
-
-// The font of every window's controls (not of the page and note boxes, which take the display
-// settings): the windows are laid out in twips for a small sans-serif face, and this one fills
-// the same room, whatever font the desktop gives the program. Set on each window, so that a
-// larger desktop font does not push the captions out of their fixed places.
-// `designPoints` is a size of the designs' face; the same room in this one is a little smaller.
-QFont controlFont(double designPoints = 8.25);
-void useControlFont(QWidget* window);
-
 // A list entry on one line: line breaks inside a text shown as blanks.
 QString oneLine(QString text);
-
-// Centres a window on the screen.
-void CenterForm(QWidget* form, const Platform& platform);
 
 // True for the windows the platform opens for the program (message boxes and common dialogs):
 // they are not windows of the program's own when a window reacts to being left.
@@ -90,10 +59,6 @@ private:
 
     bool m_splitLongLines = false;
 };
-
-// Colours are held as 32-bit values with red in the lowest byte.
-QColor colorFromValue(qint32 value);
-qint32 valueFromColor(const QColor& color);
 
 } // namespace tessavel
 

@@ -1,6 +1,9 @@
 #include "forms/frmAbout.h"
 
+#include "forms/controlfont.h"
 #include "forms/controls.h"
+#include "forms/dialogs.h"
+#include "forms/placement.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -8,15 +11,9 @@
 namespace tessavel {
 
 frmAbout::frmAbout(const Platform& platform, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, fixedDialogFlags(CloseBox::Shown))
 {
-    setObjectName(QStringLiteral("frmAbout"));
-    useControlFont(this);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("About..."));
-    resizeTwips(this, 4800, 2400);
-    setFixedSize(size());
+    initFixedDialog(this, "frmAbout", QStringLiteral("About..."), 4800, 2400);
     auto* title = new QLabel(this);
     title->setObjectName(QStringLiteral("lblTitle"));
     title->setAlignment(Qt::AlignCenter);

@@ -1,8 +1,10 @@
 #include "forms/frmAddBookMark.h"
 
 #include "app/appstate.h"
-#include "forms/controls.h"
+#include "forms/dialogs.h"
+#include "forms/placement.h"
 #include "notes/bookmarks.h"
+#include "platform/platform.h"
 #include "reader/page.h"
 #include "reader/recordset.h"
 
@@ -14,16 +16,10 @@ namespace tessavel {
 
 frmAddBookMark::frmAddBookMark(AppState& state, Platform& platform, RecordSet& records,
                                std::function<void()> added, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_state(state), m_platform(platform), m_records(records), m_added(std::move(added))
+    : QDialog(parent, fixedDialogFlags(CloseBox::Shown)), m_state(state), m_platform(platform),
+      m_records(records), m_added(std::move(added))
 {
-    setObjectName(QStringLiteral("frmAddBookMark"));
-    useControlFont(this);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Add Bookmark"));
-    resizeTwips(this, 5970, 1545);
-    setFixedSize(size());
+    initFixedDialog(this, "frmAddBookMark", QStringLiteral("Add Bookmark"), 5970, 1545);
 
     famAddBookMark = new QGroupBox(QStringLiteral("Describe your bookmark"), this);
     famAddBookMark->setObjectName(QStringLiteral("famAddBookMark"));

@@ -1,7 +1,10 @@
 #include "forms/frmBookMark.h"
 
 #include "app/appstate.h"
+#include "forms/controlfont.h"
 #include "forms/controls.h"
+#include "forms/dialogs.h"
+#include "forms/placement.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -21,16 +24,10 @@ constexpr qint32 kSectionRed = 0x000000FF;
 
 frmBookMark::frmBookMark(AppState& state, Platform& platform, std::function<void()> changed,
                          QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_state(state), m_platform(platform), m_changed(std::move(changed))
+    : QDialog(parent, fixedDialogFlags(CloseBox::Shown)), m_state(state), m_platform(platform),
+      m_changed(std::move(changed))
 {
-    setObjectName(QStringLiteral("frmBookMark"));
-    useControlFont(this);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Bookmarks"));
-    resizeTwips(this, 7740, 5130);
-    setFixedSize(size());
+    initFixedDialog(this, "frmBookMark", QStringLiteral("Bookmarks"), 7740, 5130);
 
     famBookMark = new QGroupBox(QStringLiteral("Edit/Remove your bookmark"), this);
     famBookMark->setObjectName(QStringLiteral("famBookMark"));

@@ -3,8 +3,12 @@
 #include "app/appstate.h"
 #include "app/settings.h"
 #include "feast/feast.h"
+#include "forms/controlfont.h"
 #include "forms/controls.h"
+#include "forms/dialogs.h"
 #include "forms/frmFeastSelect.h"
+#include "forms/placement.h"
+#include "forms/waitcursor.h"
 #include "output/export.h"
 #include "output/printing.h"
 #include "output/savetext.h"
@@ -51,18 +55,13 @@ QLabel* makeStepLabel(QWidget* parent, const char* name, const QString& text, in
 } // namespace
 
 frmFeast::frmFeast(AppState& state, Platform& platform, const QString& bookPath, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_state(state), m_platform(platform), m_records(nullptr)
+    : QDialog(parent, fixedDialogFlags(CloseBox::Shown)), m_state(state), m_platform(platform),
+      m_records(nullptr)
 {
-    setObjectName(QStringLiteral("frmFeast"));
-    useControlFont(this);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("19-Day Feast Preparation Wizard"));
     // 585 wider than designed, so that a window manager's title bar holds the whole caption
     // beside its buttons; the steps keep their places.
-    resizeTwips(this, 4950, 2310);
-    setFixedSize(size());
+    initFixedDialog(this, "frmFeast", QStringLiteral("19-Day Feast Preparation Wizard"), 4950,
+                    2310);
     initView();
 
     // A book that cannot be opened leaves the record set empty: the topic step then finds
@@ -283,11 +282,12 @@ QString frmFeast::composeWriting(const RecordSet& records) const
 bool frmFeast::RunTopicQuery()
 {
     bool result = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString topic = txtConcept->text().trimmed();
-    m_records.setRecordSource(RecordSource::where(Condition::bodyContains(topic)));
-    m_records.refresh();
-    QApplication::restoreOverrideCursor();
+    {
+        const WaitCursor wait;
+        const QString topic = txtConcept->text().trimmed();
+        m_records.setRecordSource(RecordSource::where(Condition::bodyContains(topic)));
+        m_records.refresh();
+    }
     if (m_records.bof() && m_records.eof()) {
         m_platform.showMessage(
             QStringLiteral("Sorry, there were no sections containing your text."), kTitle,

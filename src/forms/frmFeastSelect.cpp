@@ -2,7 +2,9 @@
 
 #include "app/appstate.h"
 #include "feast/feast.h"
+#include "forms/controlfont.h"
 #include "forms/controls.h"
+#include "forms/placement.h"
 #include "reader/recordset.h"
 
 #include <QGroupBox>

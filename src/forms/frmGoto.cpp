@@ -3,6 +3,9 @@
 #include "app/appstate.h"
 #include "app/navigation.h"
 #include "forms/controls.h"
+#include "forms/dialogs.h"
+#include "forms/placement.h"
+#include "forms/waitcursor.h"
 #include "reader/recordset.h"
 
 #include <QApplication>
@@ -12,18 +15,12 @@
 namespace tessavel {
 
 frmGoto::frmGoto(AppState& state, Platform& platform, RecordSet& records, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_state(state), m_platform(platform), m_records(records)
+    : QDialog(parent, fixedDialogFlags(CloseBox::Shown)), m_state(state), m_platform(platform),
+      m_records(records)
 {
-    setObjectName(QStringLiteral("frmGoto"));
-    useControlFont(this);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Go to page..."));
     // 420 wider than designed, the controls moved by half of it: a window manager's title bar
     // holds the whole caption then, beside its buttons.
-    resizeTwips(this, 3000, 1230);
-    setFixedSize(size());
+    initFixedDialog(this, "frmGoto", QStringLiteral("Go to page..."), 3000, 1230);
 
     cmbPage = new QComboBox(this);
     cmbPage->setAccessibleName(QStringLiteral("Go to page"));
@@ -57,9 +54,7 @@ frmGoto::frmGoto(AppState& state, Platform& platform, RecordSet& records, QWidge
 void frmGoto::Form_Deactivate()
 {
     m_platform.beep();
-    show();
-    raise();
-    activateWindow();
+    bringToFront(this);
 }
 
 void frmGoto::reject()
@@ -69,11 +64,7 @@ void frmGoto::reject()
 
 void frmGoto::leave(bool accepted)
 {
-    m_watcher->setSuspended(true); // its own closing is not the user leaving it
-    if (accepted)
-        QDialog::accept();
-    else
-        QDialog::reject();
+    leaveDialog(this, m_watcher, accepted ? QDialog::Accepted : QDialog::Rejected);
 }
 
 void frmGoto::cmdGoto_Click(int index)
@@ -85,20 +76,22 @@ void frmGoto::cmdGoto_Click(int index)
     }
     const qint64 value = pageNumberValue(cmbPage->currentText());
     if (value < 1 || value > kPages) {
-        m_watcher->setSuspended(true);
-        m_platform.showMessage(QStringLiteral("Please enter or choose a number between ") +
-                                   QStringLiteral("1") + QStringLiteral(" and ") +
-                                   QStringLiteral("320"),
-                               kTitle, MsgIcon::Information);
-        m_watcher->setSuspended(false);
+        {
+            const LeaveWatcher::Suspended suspend(m_watcher);
+            m_platform.showMessage(QStringLiteral("Please enter or choose a number between ") +
+                                       QStringLiteral("1") + QStringLiteral(" and ") +
+                                       QStringLiteral("320"),
+                                   kTitle, MsgIcon::Information);
+        }
         cmbPage->setFocus();
         return;
     }
     m_watcher->setSuspended(true); // the page view may take the focus while it shows the page
     m_state.gSeekingPage = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    seekPage(m_records, m_state, value);
-    QApplication::restoreOverrideCursor();
+    {
+        const WaitCursor wait;
+        seekPage(m_records, m_state, value);
+    }
     m_state.gSeekingPage = false;
     leave(true);
 }

@@ -1,7 +1,12 @@
 #include "forms/frmHeaders.h"
 
+#include "app/appstate.h"
 #include "forms/controls.h"
-#include "forms/frmMain.h"
+#include "forms/dialogs.h"
+#include "forms/placement.h"
+#include "forms/waitcursor.h"
+#include "platform/platform.h"
+#include "reader/recordset.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -13,17 +18,11 @@
 
 namespace tessavel {
 
-frmHeaders::frmHeaders(frmMain& main)
-    : QDialog(&main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                         Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_main(main)
+frmHeaders::frmHeaders(AppState& state, Platform& platform, RecordSet& records, QWidget* parent)
+    : QDialog(parent, fixedDialogFlags(CloseBox::Shown)), m_state(state), m_platform(platform),
+      m_records(records)
 {
-    setObjectName(QStringLiteral("frmHeaders"));
-    useControlFont(this);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(kHeadersCaption);
-    resizeTwips(this, 7020, 5340);
-    setFixedSize(size());
+    initFixedDialog(this, "frmHeaders", kHeadersCaption, 7020, 5340);
 
     famList = new QGroupBox(QStringLiteral("Double-Click the Paragraph to View"), this);
     famList->setObjectName(QStringLiteral("famList"));
@@ -49,16 +48,17 @@ frmHeaders::frmHeaders(frmMain& main)
     connect(lstAll, &QListWidget::itemDoubleClicked, this, [this] { GoToSelected(); });
 
     // Load: the list is built before the window is shown.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    CenterForm(this, m_main.platform());
-    m_list = BuildHeaderList(m_main.records(), m_main.state());
-    // A line break inside an excerpt would make a line of the list two lines high.
-    for (QString entry : std::as_const(m_list.entries))
-        lstAll->addItem(oneLine(entry));
-    setWindowTitle(m_list.caption);
-    if (lstAll->count() > 0)
-        lstAll->setCurrentRow(0);
-    QApplication::restoreOverrideCursor();
+    {
+        const WaitCursor wait;
+        CenterForm(this, m_platform);
+        m_list = BuildHeaderList(m_records, m_state);
+        // A line break inside an excerpt would make a line of the list two lines high.
+        for (QString entry : std::as_const(m_list.entries))
+            lstAll->addItem(oneLine(entry));
+        setWindowTitle(m_list.caption);
+        if (lstAll->count() > 0)
+            lstAll->setCurrentRow(0);
+    }
 
     m_watcher = new LeaveWatcher(this, [this] { Form_Deactivate(); });
 }
@@ -70,10 +70,8 @@ void frmHeaders::setLeaveSuspended(bool suspended)
 
 void frmHeaders::Form_Deactivate()
 {
-    m_main.platform().beep();
-    show();
-    raise();
-    activateWindow();
+    m_platform.beep();
+    bringToFront(this);
 }
 
 void frmHeaders::GoToSelected()
@@ -84,7 +82,7 @@ void frmHeaders::GoToSelected()
     if (index < 0 || !lstAll->currentItem() || !lstAll->currentItem()->isSelected())
         return;
     m_watcher->setSuspended(true); // the page view may give the page text the focus
-    m_main.records().findFirst(Condition::idEquals(m_list.ids[std::size_t(index)]));
+    m_records.findFirst(Condition::idEquals(m_list.ids[std::size_t(index)]));
     unload();
 }
 
@@ -98,8 +96,7 @@ void frmHeaders::unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
-    m_watcher->setSuspended(true); // its own closing is not the user leaving it
-    QDialog::reject();
+    leaveDialog(this, m_watcher, QDialog::Rejected);
 }
 
 bool frmHeaders::eventFilter(QObject* watched, QEvent* event)

@@ -10,8 +10,10 @@ class QPushButton;
 
 namespace tessavel {
 
-class frmMain;
 class LeaveWatcher;
+class Platform;
+class RecordSet;
+struct AppState;
 
 // The headers index: one line per section from the page shown onward (or of a query's result),
 // to jump to a section. It stays in front: when another window of the program becomes active
@@ -20,7 +22,7 @@ class frmHeaders final : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmHeaders(frmMain& main);
+    frmHeaders(AppState& state, Platform& platform, RecordSet& records, QWidget* parent);
 
     QGroupBox* famList = nullptr;
     QListWidget* lstAll = nullptr;
@@ -42,7 +44,9 @@ private:
     void Form_Deactivate();
     void unload();
 
-    frmMain& m_main;
+    AppState& m_state;
+    Platform& m_platform;
+    RecordSet& m_records;
     HeaderList m_list;
     LeaveWatcher* m_watcher = nullptr;
     bool m_unloaded = false;

@@ -1,7 +1,7 @@
 #include "forms/frmHelp.h"
 
 #include "forms/appearance.h"
-#include "forms/controls.h"
+#include "forms/placement.h"
 
 #include <algorithm>
 

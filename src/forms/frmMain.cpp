@@ -5,75 +5,38 @@
 #include "app/twips.h"
 #include "forms/accessibility.h"
 #include "forms/accesskeys.h"
+#include "forms/controlfont.h"
 #include "forms/controls.h"
 #include "forms/datacontrol.h"
+#include "forms/dialogs.h"
 #include "forms/frmAbout.h"
-#include "forms/frmAddBookMark.h"
-#include "forms/frmBookMark.h"
-#include "forms/frmFeast.h"
 #include "forms/frmGoto.h"
-#include "forms/frmHeaders.h"
-#include "forms/frmHelp.h"
-#include "forms/frmNoteSearch.h"
-#include "forms/frmQuery.h"
-#include "forms/frmTempWindow.h"
-#include "forms/frmoptions.h"
-#include "notes/bookmarks.h"
+#include "forms/placement.h"
+#include "forms/waitcursor.h"
 #include "notes/notebinding.h"
 #include "notes/rescue.h"
 #include "options/displayoptions.h"
-#include "options/markcolors.h"
-#include "options/zoom.h"
-#include "output/export.h"
-#include "output/printing.h"
-#include "output/savetext.h"
-#include "output/textfile.h"
-#include "platform/drivemap.h"
 #include "platform/platform.h"
 #include "reader/booklocator.h"
 #include "reader/page.h"
 #include "reader/sectionlist.h"
-#include "search/find.h"
-#include "search/pagemarks.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QListView>
 #include <QDateTime>
-#include <QDir>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScrollBar>
-#include <QTextCursor>
-#include <QTextEdit>
 #include <QTimer>
-#include <QWheelEvent>
 #include <QWindow>
 
 namespace tessavel {
-
-namespace {
-
-constexpr int kNoteSaveDelayMs = 2000;
-
-QGroupBox* makeFrame(QWidget* parent, const char* name, const QString& caption, int left, int width)
-{
-    auto* f = new QGroupBox(caption, parent);
-    f->setObjectName(QString::fromLatin1(name));
-    placeTwips(f, left, 0, width, kFrameHeight);
-    return f;
-}
-
-
-} // namespace
 
 frmMain::frmMain(AppState& state, Platform& platform)
     : m_state(state), m_platform(platform), m_records(nullptr)
@@ -102,199 +65,6 @@ frmMain::~frmMain()
     m_records.removeListener(this);
 }
 
-void frmMain::initView()
-{
-    auto* client = new QWidget(this);
-    client->setObjectName(QStringLiteral("client"));
-    setCentralWidget(client);
-
-    famTextToLookFor = makeFrame(client, "famTextToLookFor", QStringLiteral("Text to look for"), 0, 3510);
-    txtFind = new QLineEdit(famTextToLookFor);
-    txtFind->setAccessibleName(QStringLiteral("Text to look for"));
-    txtFind->setObjectName(QStringLiteral("txtFind"));
-    placeTwips(txtFind, 120, 240, 2100, 285); // clear of the option buttons beside it
-    optFind[0] = new QRadioButton(QStringLiteral("Whole Word"), famTextToLookFor);
-    optFind[0]->setObjectName(QStringLiteral("optFind(0)"));
-    placeTwips(optFind[0], 2280, 150, 1200, 210); // 210 high: the indicator is 14 pixels
-    optFind[1] = new QRadioButton(QStringLiteral("Any Part"), famTextToLookFor);
-    optFind[1]->setObjectName(QStringLiteral("optFind(1)"));
-    placeTwips(optFind[1], 2280, 375, 1200, 210);
-    optFind[1]->setChecked(true);
-    const struct { int index; const char* caption; int left; } finds[] = {
-        {1, "&Previous", 120}, {0, "&Next", 960}, {2, "&First", 1800}, {3, "&Last", 2640}};
-    for (const auto& f : finds)
-        cmdFind[std::size_t(f.index)] = makeButton(famTextToLookFor, QStringLiteral("cmdFind(%1)").arg(f.index),
-                                                   QString::fromLatin1(f.caption), f.left, 600, 800, 375);
-
-    famMove = makeFrame(client, "famMove", QStringLiteral("Moving between pages"), 3570, 3045);
-    datMain = new DataControl(m_records, famMove);
-    datMain->setObjectName(QStringLiteral("datMain"));
-    datMain->setCaption(QStringLiteral("Click to move around"));
-    placeTwips(datMain, 120, 250, 2790, 300);
-    hsbMain = new QScrollBar(Qt::Horizontal, famMove);
-    hsbMain->setAccessibleName(QStringLiteral("Moving between pages"));
-    hsbMain->setObjectName(QStringLiteral("hsbMain"));
-    placeTwips(hsbMain, 120, 735, 2790, 255);
-    hsbMain->setSingleStep(1);
-    hsbMain->setPageStep(5);
-    hsbMain->setTracking(false); // Change comes when the thumb is released, Scroll while it is dragged
-    hsbMain->installEventFilter(this);
-
-    famQuery = makeFrame(client, "famQuery", QStringLiteral("Query"), 6720, 1110);
-    cmdQuery[0] = makeButton(famQuery, QStringLiteral("cmdQuery(0)"), QStringLiteral("&Query"), 130, 255, 855, 330);
-    cmdQuery[1] = makeButton(famQuery, QStringLiteral("cmdQuery(1)"), QStringLiteral("&UnQuery"), 135, 660, 855, 330);
-
-    famGoTo = makeFrame(client, "famGoTo", QStringLiteral("To Section..."), 7920, 1215);
-    cmbGoto = new QComboBox(famGoTo);
-    cmbGoto->setAccessibleName(QStringLiteral("To Section..."));
-    cmbGoto->setObjectName(QStringLiteral("cmbGoto"));
-    cmbGoto->setEditable(false);
-    placeTwips(cmbGoto, 120, 255, 990, 315);
-    cmdGoTo = makeButton(famGoTo, QStringLiteral("cmdGoTo"), QStringLiteral("&Headers"), 90, 645, 975, 330);
-
-    famHidden = new QWidget(client);
-    famHidden->setObjectName(QStringLiteral("famHidden"));
-    txtMain = new TextBox(famHidden);
-    txtMain->setAccessibleName(QStringLiteral("Page"));
-    txtMain->setObjectName(QStringLiteral("txtMain"));
-    txtMain->setFont(controlFont(9.75));
-    cmdBar = new QPushButton(QStringLiteral("Enter note here"), famHidden);
-    cmdBar->setObjectName(QStringLiteral("cmdBar"));
-    cmdBar->setFocusPolicy(Qt::NoFocus);
-    cmdBar->setMouseTracking(true);
-    cmdBar->installEventFilter(this);
-    txtNote = new TextBox(famHidden);
-    txtNote->setAccessibleName(QStringLiteral("Note"));
-    txtNote->setObjectName(QStringLiteral("txtNote"));
-    txtNote->setSplitsLongLines(true); // a note pasted as megabytes on one line stays typeable
-    txtNote->setFont(controlFont(9.75));
-    txtNote->setText(QStringLiteral("Enter Your Note Here\r\n"));
-
-    cmdLocate = makeButton(client, QStringLiteral("cmdLocate"), QStringLiteral("LOCATE"), 0, 0, 1380, 330);
-    cmdLocate->setFocusPolicy(Qt::NoFocus);
-    cmdLocate->setVisible(false);
-
-    m_noteTimer = new QTimer(this);
-    m_noteTimer->setSingleShot(true);
-    m_noteTimer->setInterval(kNoteSaveDelayMs);
-}
-
-void frmMain::initActions()
-{
-    QMenuBar* bar = menuBar();
-    const char* menus[6] = {"&File", "&Edit", "&View", "&Tools", "&BookMark", "&Help"};
-    for (int i = 0; i < 6; ++i) {
-        mnuMain[std::size_t(i)] = bar->addMenu(QString::fromLatin1(menus[i]));
-        mnuMain[std::size_t(i)]->setObjectName(QStringLiteral("mnuMain(%1)").arg(i));
-    }
-    auto add = [](QMenu* menu, const QString& name, const QString& caption,
-                  const QKeySequence& key = {}) {
-        QAction* a = caption == QLatin1String("-") ? menu->addSeparator() : menu->addAction(caption);
-        a->setObjectName(name);
-        if (!key.isEmpty()) {
-            a->setShortcut(key);
-            a->setShortcutContext(Qt::WindowShortcut);
-        }
-        return a;
-    };
-    const QString dash = QStringLiteral("-");
-    mnuFile[0] = add(mnuMain[0], QStringLiteral("mnuFile(0)"), QStringLiteral("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P));
-    mnuFile[1] = add(mnuMain[0], QStringLiteral("mnuFile(1)"), dash);
-    mnuFile[2] = add(mnuMain[0], QStringLiteral("mnuFile(2)"), QStringLiteral("&Export to Text File"), QKeySequence(Qt::CTRL | Qt::Key_T));
-    mnuFile[3] = add(mnuMain[0], QStringLiteral("mnuFile(3)"), dash);
-    mnuFile[4] = add(mnuMain[0], QStringLiteral("mnuFile(4)"), QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X));
-
-    mnuEdit[0] = add(mnuMain[1], QStringLiteral("mnuEdit(0)"), QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
-
-    mnuView[0] = add(mnuMain[2], QStringLiteral("mnuView(0)"), QStringLiteral("&This text in new window..."), QKeySequence(Qt::CTRL | Qt::Key_N));
-    mnuView[1] = add(mnuMain[2], QStringLiteral("mnuView(1)"), QStringLiteral("&Headers Index..."), QKeySequence(Qt::CTRL | Qt::Key_H));
-    mnuView[2] = add(mnuMain[2], QStringLiteral("mnuView(2)"), QStringLiteral("&Note Window"));
-    mnuView[2]->setCheckable(true);
-    mnuView[3] = add(mnuMain[2], QStringLiteral("mnuView(3)"), dash);
-    QMenu* paraMenu = mnuMain[2]->addMenu(QStringLiteral("&Sections per page"));
-    paraMenu->setObjectName(QStringLiteral("mnuViewSections"));
-    mnuView[4] = paraMenu->menuAction();
-    mnuView[4]->setObjectName(QStringLiteral("mnuView(4)"));
-    for (int n = 1; n <= 10; ++n) {
-        const int fkey = n == 10 ? Qt::Key_F11 : Qt::Key_F1 + (n - 1);
-        mnuPara[std::size_t(n)] = add(paraMenu, QStringLiteral("mnuPara(%1)").arg(n), QString::number(n),
-                                      QKeySequence(Qt::SHIFT | fkey));
-        mnuPara[std::size_t(n)]->setCheckable(true);
-    }
-    QMenu* fontMenu = mnuMain[2]->addMenu(QStringLiteral("&Font Size"));
-    fontMenu->setObjectName(QStringLiteral("mnuViewFontSize"));
-    mnuView[5] = fontMenu->menuAction();
-    mnuView[5]->setObjectName(QStringLiteral("mnuView(5)"));
-    const char* fonts[5] = {"&Small", "&Medium", "&Large", "&Extra Large", "&Really too large"};
-    for (int i = 0; i < 5; ++i) {
-        mnuFont[std::size_t(i)] = add(fontMenu, QStringLiteral("mnuFont(%1)").arg(i), QString::fromLatin1(fonts[i]));
-        mnuFont[std::size_t(i)]->setCheckable(true);
-    }
-
-    mnuTools[1] = add(mnuMain[3], QStringLiteral("mnuTools(1)"), QStringLiteral("&Options..."), QKeySequence(Qt::CTRL | Qt::Key_O));
-    mnuTools[2] = add(mnuMain[3], QStringLiteral("mnuTools(2)"), dash);
-    mnuTools[3] = add(mnuMain[3], QStringLiteral("mnuTools(3)"), QStringLiteral("&Find Your Note..."), QKeySequence(Qt::CTRL | Qt::Key_Y));
-    mnuTools[4] = add(mnuMain[3], QStringLiteral("mnuTools(4)"), QStringLiteral("&Goto Page..."), QKeySequence(Qt::Key_F5));
-    mnuTools[5] = add(mnuMain[3], QStringLiteral("mnuTools(5)"), dash);
-    mnuTools[6] = add(mnuMain[3], QStringLiteral("mnuTools(6)"), QStringLiteral("&Feast Preparation Wizard..."));
-
-    mnuBookMark[0] = add(mnuMain[4], QStringLiteral("mnuBookMark(0)"), QStringLiteral("&Add Bookmark"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    mnuBookMark[1] = add(mnuMain[4], QStringLiteral("mnuBookMark(1)"), QStringLiteral("&Edit/Remove BookMarks"));
-    mnuBookMark[2] = add(mnuMain[4], QStringLiteral("mnuBookMark(2)"), dash);
-    for (int i = 3; i <= 11; ++i) {
-        mnuBookMark[std::size_t(i)] = add(mnuMain[4], QStringLiteral("mnuBookMark(%1)").arg(i), QString());
-        mnuBookMark[std::size_t(i)]->setVisible(false);
-        mnuBookMark[std::size_t(i)]->setText(QStringLiteral("Bookmark %1 (free)").arg(i - 2));
-    }
-
-    mnuHelp[2] = add(mnuMain[5], QStringLiteral("mnuHelp(2)"), QStringLiteral("Other Orvane Software you can get!"));
-    mnuHelp[3] = add(mnuMain[5], QStringLiteral("mnuHelp(3)"), dash);
-    mnuHelp[4] = add(mnuMain[5], QStringLiteral("mnuHelp(4)"), QStringLiteral("&About..."));
-
-}
-
-void frmMain::initConnections()
-{
-    initSearch();
-    initNotes();
-    initOutput();
-    initOptions();
-    initFeast();
-    initComfort();
-    for (int i = 0; i < 5; ++i)
-        connect(mnuFile[std::size_t(i)], &QAction::triggered, this, [this, i] { mnuFile_Click(i); });
-    for (int i = 0; i < 6; ++i)
-        connect(mnuView[std::size_t(i)], &QAction::triggered, this, [this, i] { mnuView_Click(i); });
-    for (int i = 1; i < 7; ++i)
-        connect(mnuTools[std::size_t(i)], &QAction::triggered, this, [this, i] { mnuTools_Click(i); });
-    for (int i = 2; i < 5; ++i)
-        connect(mnuHelp[std::size_t(i)], &QAction::triggered, this, [this, i] { mnuHelp_Click(i); });
-
-    connect(hsbMain, &QScrollBar::valueChanged, this, [this] { hsbMain_Change(); });
-    connect(hsbMain, &QScrollBar::sliderMoved, this, [this] { hsbMain_Scroll(); });
-    connect(cmbGoto, &QComboBox::activated, this, [this] { cmbGoto_Click(); });
-
-    connect(txtNote, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_loadingNote || !m_noteBinding)
-            return;
-        // The text is fetched when it is written, not at every key of a long note; and the
-        // timer is not restarted, so that an edit reaches the file while the user types on.
-        m_noteBinding->boxEdited([this] { return txtNote->text(); });
-        if (!m_noteTimer->isActive())
-            m_noteTimer->start();
-    });
-    connect(txtNote, &TextBox::mouseMoved, this, [this] { txtNote_EmptyNoteRule(); });
-    connect(txtNote, &TextBox::focusLost, this, [this] { txtNote_EmptyNoteRule(); });
-    connect(m_noteTimer, &QTimer::timeout, this, [this] {
-        if (m_noteBinding)
-            m_noteBinding->flush();
-    });
-
-    // Menu shortcuts act wherever the focus is in this window, also inside an editor that
-    // would otherwise keep Ctrl+C or Ctrl+X for itself.
-    qApp->installEventFilter(this);
-}
-
 bool frmMain::Form_Load()
 {
     InitTables(m_state);
@@ -315,14 +85,14 @@ bool frmMain::Form_Load()
         m_state.gInhibitGoto = false;
     }
     m_state.gSettings.NoteHeight = 700;
-    mnuView[2]->setChecked(isTrue(m_state.gSettings.ViewNote));
+    mnuView[ViewNoteWindow]->setChecked(isTrue(m_state.gSettings.ViewNote));
     BuildBookmarkMenu();
     {
         const QSignalBlocker block(hsbMain);
         hsbMain->setRange(1, kPages);
     }
     const int per = m_state.gSettings.ParagraphsPerPage;
-    for (int n = 1; n <= 10; ++n)
+    for (int n = 1; n <= kMaxSectionsPerPage; ++n)
         mnuPara[std::size_t(n)]->setChecked(n == per);
     PlaceMainWindow();
     ApplyDisplaySettingsToBoxes();
@@ -450,14 +220,15 @@ void frmMain::ShowPage()
 {
     if (m_state.gBuildingIndex || !m_records.hasCurrent())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    txtMain->setText(QString());
-    m_state.gBuildingIndex = true;
-    const ComposedPage page = composePage(m_records, m_state.gSettings.ParagraphsPerPage);
-    txtMain->setText(page.text);
-    SetPageCaption(page.firstPage, page.lastPage);
-    m_state.gBuildingIndex = false;
-    QApplication::restoreOverrideCursor();
+    {
+        const WaitCursor wait;
+        txtMain->setText(QString());
+        m_state.gBuildingIndex = true;
+        const ComposedPage page = composePage(m_records, m_state.gSettings.ParagraphsPerPage);
+        txtMain->setText(page.text);
+        SetPageCaption(page.firstPage, page.lastPage);
+        m_state.gBuildingIndex = false;
+    }
     const QString find = txtFind->text();
     const qsizetype at = pageSelectionStart(txtMain->text(), find);
     if (at > 0) {
@@ -536,13 +307,13 @@ void frmMain::cmbGoto_Click()
 void frmMain::mnuFile_Click(int index)
 {
     switch (index) {
-    case 0:
+    case FilePrint:
         PrintPage();
         break;
-    case 2:
+    case FileExport:
         ExportPage();
         break;
-    case 4:
+    case FileExit:
         close();
         break;
     default:
@@ -552,44 +323,56 @@ void frmMain::mnuFile_Click(int index)
 
 void frmMain::mnuView_Click(int index)
 {
-    if (index == 0)
+    switch (index) {
+    case ViewTempWindow:
         ShowTempWindow();
-    else if (index == 1)
+        break;
+    case ViewHeaders:
         ShowHeaders();
-    else if (index == 2) {
+        break;
+    case ViewNoteWindow:
         m_state.gSettings.ViewNote = isTrue(m_state.gSettings.ViewNote) ? 0 : kTrue;
-        mnuView[2]->setChecked(isTrue(m_state.gSettings.ViewNote));
+        mnuView[ViewNoteWindow]->setChecked(isTrue(m_state.gSettings.ViewNote));
         Form_Resize();
         settingsChanged();
+        break;
+    default:
+        break;
     }
 }
 
 void frmMain::mnuTools_Click(int index)
 {
-    if (index == 1) {
+    switch (index) {
+    case ToolsOptions:
         ShowOptions();
-    } else if (index == 3) {
-        if (!mnuView[2]->isChecked())
-            mnuView_Click(2); // the note search needs the note pane
+        break;
+    case ToolsFindNote:
+        if (!mnuView[ViewNoteWindow]->isChecked())
+            mnuView_Click(ViewNoteWindow); // the note search needs the note pane
         ShowNoteSearch();
-    } else if (index == 6) {
+        break;
+    case ToolsFeast:
         ShowFeast();
-    } else if (index == 4) {
+        break;
+    case ToolsGoto:
         if (m_goto) {
-            m_goto->show();
-            m_goto->raise();
-            m_goto->activateWindow();
+            bringToFront(m_goto);
             return;
         }
         m_goto = new frmGoto(m_state, m_platform, m_records, this);
         m_goto->show();
         m_goto->activateWindow();
+        break;
+    default:
+        break;
     }
 }
 
 void frmMain::mnuHelp_Click(int index)
 {
-    if (index == 2) {
+    switch (index) {
+    case HelpOtherTitles:
         m_platform.showMessage(
             QStringLiteral("Other titles of the Orvane Lumiframe family of study tools:\r\n\r\n"
                            "  - Tessavel: Study Tool (this program)\r\n"
@@ -597,12 +380,12 @@ void frmMain::mnuHelp_Click(int index)
                            "  - Feast and devotional programme planners\r\n\r\n"
                            "Ask the community that gave you this program for the titles near you."),
             kTitle, MsgIcon::Information);
-    } else if (index == 4) {
-        if (!m_about)
-            m_about = new frmAbout(m_platform, this);
-        m_about->show();
-        m_about->raise();
-        m_about->activateWindow();
+        break;
+    case HelpAbout:
+        showOrCreate(m_about, [this] { return new frmAbout(m_platform, this); });
+        break;
+    default:
+        break;
     }
 }
 
@@ -805,587 +588,6 @@ void frmMain::Form_Unload()
             m_platform.showMessage(told, kTitle, MsgIcon::Exclamation);
     }
     QCoreApplication::processEvents();
-}
-
-
-// ---------------------------------------------------------------------------------------------
-// Text search, query and headers index
-
-namespace {
-
-// Key down in the search box: Enter presses Next, and every key then drops the page's
-// highlight while keeping its caret, so the next Next goes on from there.
-class FindKeys final : public QObject
-{
-public:
-    explicit FindKeys(frmMain& main) : QObject(&main), m_main(main) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return QObject::eventFilter(watched, event);
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        if (enter)
-            m_main.cmdFind_Click(0);
-        m_main.txtMain->setSel(m_main.txtMain->selStart(), 0);
-        return enter; // Enter is used up here: no default button takes it as well
-    }
-
-private:
-    frmMain& m_main;
-};
-
-} // namespace
-
-void frmMain::initSearch()
-{
-    for (int i = 0; i < 4; ++i)
-        connect(cmdFind[std::size_t(i)], &QPushButton::clicked, this,
-                [this, i] { cmdFind_Click(i); });
-    for (int i = 0; i < 2; ++i)
-        connect(cmdQuery[std::size_t(i)], &QPushButton::clicked, this,
-                [this, i] { cmdQuery_Click(i); });
-    connect(cmdGoTo, &QPushButton::clicked, this, [this] { ShowHeaders(); });
-    txtFind->installEventFilter(new FindKeys(*this));
-    mnuView[1]->setEnabled(true);
-}
-
-void frmMain::cmdFind_Click(int index)
-{
-    const bool wholeWord = optFind[0]->isChecked();
-    txtFind->setText(trimBlanks(txtFind->text()));
-    const QString search = searchTextFor(txtFind->text(), wholeWord);
-    if (wholeWord)
-        txtFind->setText(search);
-    if (isBlankSearch(search)) {
-        m_platform.showMessage(QStringLiteral("Please enter some text to first look for."), kTitle,
-                               MsgIcon::Information);
-        return;
-    }
-    const Bookmark start = m_records.bookmark();
-    txtMain->setFocus();
-    const Condition condition = Condition::bodyContains(search);
-    switch (index) {
-    case 0:
-        if (FindInPage(search))
-            return;
-        m_records.findNext(condition);
-        break;
-    case 1:
-        m_records.findPrevious(condition);
-        break;
-    case 2:
-        m_records.findFirst(condition);
-        break;
-    case 3:
-        m_records.findLast(condition);
-        break;
-    default:
-        return;
-    }
-    if (m_records.noMatch()) {
-        m_records.setBookmark(start);
-        m_platform.showMessage(
-            QStringLiteral("There were no more paragraphs found containing your search text."),
-            kAppTitle, MsgIcon::Information);
-        return;
-    }
-    const qsizetype at = foundSelectionStart(txtMain->text(), search);
-    if (at > 0) {
-        txtMain->setFocus();
-        txtMain->setSel(at, search.size());
-    }
-}
-
-bool frmMain::FindInPage(const QString& searchText)
-{
-    const qsizetype at = findInPageIndex(txtMain->text(), txtMain->selStart(), searchText);
-    if (at < 0)
-        return false;
-    txtMain->setSel(at, searchText.size());
-    txtMain->setFocus();
-    return true;
-}
-
-void frmMain::cmdQuery_Click(int index)
-{
-    if (index == 0) {
-        if (!m_queryDialog)
-            m_queryDialog = new frmQuery(*this);
-        m_queryDialog->show();
-        m_queryDialog->raise();
-        m_queryDialog->activateWindow();
-    } else if (index == 1) {
-        m_state.gInQuery = false;
-        m_records.setRecordSource(RecordSource::table());
-        m_records.refresh();
-    }
-}
-
-void frmMain::ShowHeaders()
-{
-    if (!m_headers || !m_headers->isVisible()) // a closed one is on its way out
-        m_headers = new frmHeaders(*this);
-    m_headers->show();
-    m_headers->raise();
-    m_headers->activateWindow();
-}
-
-frmHeaders* frmMain::headersDialog() const
-{
-    return m_headers.data();
-}
-
-frmQuery* frmMain::queryDialog() const
-{
-    return m_queryDialog.data();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Notes, bookmarks and the note search
-
-void frmMain::initNotes()
-{
-    for (int i = 0; i <= 11; ++i) {
-        if (i != 2)
-            connect(mnuBookMark[std::size_t(i)], &QAction::triggered, this,
-                    [this, i] { mnuBookMark_Click(i); });
-    }
-}
-
-void frmMain::ShowNoteSearch()
-{
-    if (!m_noteSearch)
-        m_noteSearch = new frmNoteSearch(*this, this);
-    m_noteSearch->show();
-    m_noteSearch->raise();
-    m_noteSearch->activateWindow();
-}
-
-bool frmMain::noteBoxCanTakeFocus() const
-{
-    return isTrue(m_state.gSettings.ViewNote) && txtNote->isVisible() && txtNote->isEnabled();
-}
-
-frmNoteSearch* frmMain::noteSearchDialog() const
-{
-    return m_noteSearch.data();
-}
-
-frmAddBookMark* frmMain::addBookmarkDialog() const
-{
-    return m_addBookmark.data();
-}
-
-frmBookMark* frmMain::bookmarkDialog() const
-{
-    return m_bookmarks.data();
-}
-
-void frmMain::BuildBookmarkMenu()
-{
-    for (int i = 3; i <= 11; ++i) {
-        // Hidden, but still listed to assistive technology: never a nameless entry.
-        mnuBookMark[std::size_t(i)]->setText(QStringLiteral("Bookmark %1 (free)").arg(i - 2));
-        mnuBookMark[std::size_t(i)]->setVisible(false);
-    }
-    for (int k = 0; k < kBookmarks; ++k) {
-        if (m_state.gBookmarkText[std::size_t(k)].isEmpty())
-            continue;
-        QAction* entry = mnuBookMark[std::size_t(k + 3)];
-        entry->setText(bookmarkMenuCaption(m_state, k));
-        entry->setVisible(true);
-    }
-}
-
-void frmMain::mnuBookMark_Click(int index)
-{
-    auto bringForward = [](QWidget* w) {
-        w->show();
-        w->raise();
-        w->activateWindow();
-    };
-    if (index == 0) {
-        if (!m_addBookmark)
-            m_addBookmark = new frmAddBookMark(
-                m_state, m_platform, m_records,
-                [this] {
-                    BuildBookmarkMenu();
-                    settingsChanged();
-                },
-                this);
-        bringForward(m_addBookmark);
-    } else if (index == 1) {
-        if (!m_bookmarks)
-            m_bookmarks = new frmBookMark(
-                m_state, m_platform,
-                [this] {
-                    BuildBookmarkMenu();
-                    settingsChanged();
-                },
-                this);
-        bringForward(m_bookmarks);
-    } else if (index >= 3 && index <= 11) {
-        // A key that is not a number selects nothing, and the failed find is reported as any is.
-        m_records.findFirst(bookmarkJumpCondition(m_state.gBookmarkID[std::size_t(index - 3)]));
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Printing, export, copy and the temporary window
-
-void frmMain::initOutput()
-{
-    connect(mnuEdit[0], &QAction::triggered, this, [this] { mnuEdit_Click(0); });
-}
-
-void frmMain::PrintPage()
-{
-    // The printer dialog; cancelling it ends the action without a word.
-    const std::unique_ptr<PrintTarget> printer = m_platform.choosePrinter();
-    if (!printer)
-        return;
-    const QString text = printPageText(txtMain->text(), fieldText(m_records.field(u"page")));
-    PrintJob job(*printer);
-    // A failing printer ends the action as silently as a cancel: the print system reports it.
-    PrintText(job, text);
-    job.finish();
-}
-
-void frmMain::ExportPage()
-{
-    saveTextFile(m_platform, {exportSaveRequest(), QStringLiteral("The page"),
-                              exportText(windowTitle(), txtMain->text(), txtNote->text())});
-}
-
-void frmMain::ShowTempWindow()
-{
-    // Never more than one: a new opening shows the current page.
-    if (m_tempWindow) {
-        m_tempWindow->close();
-        delete m_tempWindow.data();
-    }
-    m_tempWindow = new frmTempWindow(m_state.gSettings, txtMain->text(), m_platform, this);
-    m_tempWindow->show();
-    m_tempWindow->raise();
-    m_tempWindow->activateWindow();
-}
-
-frmTempWindow* frmMain::tempWindow() const
-{
-    return m_tempWindow.data();
-}
-
-void frmMain::mnuEdit_Click(int index)
-{
-    if (index == 0)
-        CopySelection();
-}
-
-void frmMain::CopySelection()
-{
-    // Always the page box's selection, whichever box has the focus.
-    if (txtMain->selLength() < 2) {
-        m_platform.showMessage(QStringLiteral("Please highlight some text first"), kTitle,
-                               MsgIcon::Information);
-        return;
-    }
-    m_platform.setClipboardText(txtMain->selText());
-}
-
-// ---------------------------------------------------------------------------------------------
-// Display options and the view menus
-
-void frmMain::initOptions()
-{
-    for (int i = 0; i < 5; ++i)
-        connect(mnuFont[std::size_t(i)], &QAction::triggered, this, [this, i] { mnuFont_Click(i); });
-    for (int n = 1; n <= kMaxSectionsPerPage; ++n)
-        connect(mnuPara[std::size_t(n)], &QAction::triggered, this, [this, n] { mnuPara_Click(n); });
-}
-
-void frmMain::ShowOptions()
-{
-    // Opening again starts from the settings in force, never from a half-edited copy.
-    if (m_options) {
-        m_options->close();
-        delete m_options.data();
-    }
-    m_options = new frmoptions(
-        m_state, m_platform,
-        [this] {
-            ApplyDisplayFont();
-            const int per = m_state.gSettings.ParagraphsPerPage;
-            for (int n = 1; n <= kMaxSectionsPerPage; ++n)
-                mnuPara[std::size_t(n)]->setChecked(n == per);
-            settingsChanged();
-        },
-        this);
-    m_options->show();
-    m_options->raise();
-    m_options->activateWindow();
-}
-
-frmoptions* frmMain::optionsDialog() const
-{
-    return m_options.data();
-}
-
-void frmMain::ApplyDisplayFont()
-{
-    ApplyDisplaySettingsToBoxes();
-    ShowPage();
-}
-
-void frmMain::mnuFont_Click(int index)
-{
-    for (QAction* a : mnuFont)
-        a->setChecked(false);
-    applyFontPreset(m_state.gSettings, index);
-    mnuFont[std::size_t(index)]->setChecked(true);
-    ApplyDisplayFont();
-    settingsChanged();
-}
-
-void frmMain::settingsChanged()
-{
-    StoreSettings(m_state, m_platform, this);
-}
-
-void frmMain::mnuPara_Click(int index)
-{
-    m_state.gInhibitGoto = true;
-    for (int n = 1; n <= kMaxSectionsPerPage; ++n)
-        mnuPara[std::size_t(n)]->setChecked(false);
-    setSectionsPerPage(m_state.gSettings, index);
-    mnuPara[std::size_t(index)]->setChecked(true);
-    ApplyDisplayFont();
-    m_state.gInhibitGoto = false;
-    settingsChanged();
-}
-
-// ---------------------------------------------------------------------------------------------
-// The Feast preparation wizard
-
-void frmMain::initFeast()
-{
-    mnuTools[6]->setEnabled(true);
-}
-
-void frmMain::ShowFeast()
-{
-    // An open wizard is brought to the front as it is, at its current step.
-    if (m_feast) {
-        m_feast->show();
-        m_feast->raise();
-        m_feast->activateWindow();
-        return;
-    }
-    m_feast = new frmFeast(m_state, m_platform, m_platform.localPath(datMain->databaseName()), this);
-    m_feast->show();
-    m_feast->activateWindow();
-}
-
-frmFeast* frmMain::feastWizard() const
-{
-    return m_feast.data();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Reading comfort: zoom, the search box from anywhere, whole pages, the marks on the page and
-// the help window
-
-namespace {
-
-// The comfort keys act wherever the focus is in the main window, also inside an editor that
-// would keep a Ctrl key for itself; Ctrl+wheel over the page or note box zooms instead of
-// scrolling.
-class ComfortEvents final : public QObject
-{
-public:
-    explicit ComfortEvents(frmMain& main) : QObject(&main), m_main(main) {}
-
-    static bool isComfortKey(const QKeyEvent& e)
-    {
-        Qt::KeyboardModifiers mods = e.modifiers() & ~Qt::KeypadModifier;
-        if (e.key() == Qt::Key_Plus)
-            mods &= ~Qt::ShiftModifier; // plus is a shifted key on many keyboards
-        if (mods != Qt::ControlModifier)
-            return false;
-        switch (e.key()) {
-        case Qt::Key_Plus:
-        case Qt::Key_Equal:
-        case Qt::Key_Minus:
-        case Qt::Key_0:
-        case Qt::Key_F:
-        case Qt::Key_PageDown:
-        case Qt::Key_PageUp:
-            return true;
-        default:
-            return false;
-        }
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::ShortcutOverride) {
-            auto* e = static_cast<QKeyEvent*>(event);
-            auto* w = qobject_cast<QWidget*>(watched);
-            if (w && w->window() == &m_main && isComfortKey(*e)) {
-                e->ignore();
-                return true;
-            }
-        } else if (event->type() == QEvent::Wheel) {
-            auto* e = static_cast<QWheelEvent*>(event);
-            if (e->modifiers() & Qt::ControlModifier) {
-                m_main.WheelZoom(e->angleDelta().y());
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    frmMain& m_main;
-};
-
-} // namespace
-
-void frmMain::initComfort()
-{
-    auto windowAction = [this](const char* name, const QList<QKeySequence>& keys) {
-        auto* a = new QAction(this);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setShortcuts(keys);
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
-        return a;
-    };
-    actZoomIn = windowAction("actZoomIn", {QKeySequence(Qt::CTRL | Qt::Key_Plus),
-                                           QKeySequence(Qt::CTRL | Qt::Key_Equal),
-                                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus)});
-    actZoomOut = windowAction("actZoomOut", {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
-    actZoomReset = windowAction("actZoomReset", {QKeySequence(Qt::CTRL | Qt::Key_0)});
-    actFindBox = windowAction("actFindBox", {QKeySequence(Qt::CTRL | Qt::Key_F)});
-    actNextPage = windowAction("actNextPage", {QKeySequence(Qt::CTRL | Qt::Key_PageDown)});
-    actPrevPage = windowAction("actPrevPage", {QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
-    connect(actZoomIn, &QAction::triggered, this, [this] { Zoom(ZoomStep::In); });
-    connect(actZoomOut, &QAction::triggered, this, [this] { Zoom(ZoomStep::Out); });
-    connect(actZoomReset, &QAction::triggered, this, [this] { Zoom(ZoomStep::Reset); });
-    connect(actFindBox, &QAction::triggered, this, [this] { FocusSearchBox(); });
-    connect(actNextPage, &QAction::triggered, this, [this] { MoveWholePage(true); });
-    connect(actPrevPage, &QAction::triggered, this, [this] { MoveWholePage(false); });
-
-    // The Help menu's free first places: the help itself, then a separator.
-    QMenu* help = mnuMain[5];
-    mnuHelp[0] = new QAction(QStringLiteral("&Contents"), help);
-    mnuHelp[0]->setObjectName(QStringLiteral("mnuHelp(0)"));
-    mnuHelp[0]->setShortcut(QKeySequence(Qt::Key_F1));
-    mnuHelp[0]->setShortcutContext(Qt::WindowShortcut);
-    help->insertAction(mnuHelp[2], mnuHelp[0]);
-    mnuHelp[1] = help->insertSeparator(mnuHelp[2]);
-    mnuHelp[1]->setObjectName(QStringLiteral("mnuHelp(1)"));
-    connect(mnuHelp[0], &QAction::triggered, this, [this] { ShowHelp(); });
-
-    auto* events = new ComfortEvents(*this);
-    qApp->installEventFilter(events);
-    for (TextBox* box : {txtMain, txtNote}) {
-        box->viewport()->installEventFilter(events);
-        box->verticalScrollBar()->installEventFilter(events);
-    }
-    connect(txtFind, &QLineEdit::textChanged, this, [this] { UpdatePageMarks(); });
-    connect(txtMain, &QPlainTextEdit::textChanged, this, [this] { UpdatePageMarks(); });
-}
-
-void frmMain::Zoom(ZoomStep step)
-{
-    applyZoom(zoomedFontSize(m_state.gSettings.FontSize, step));
-}
-
-void frmMain::WheelZoom(int angleDelta)
-{
-    qint16 size = m_state.gSettings.FontSize;
-    for (int steps = takeWheelSteps(m_wheelPending, angleDelta); steps != 0;
-         steps += steps > 0 ? -1 : 1)
-        size = zoomedFontSize(size, steps > 0 ? ZoomStep::In : ZoomStep::Out);
-    applyZoom(size);
-}
-
-void frmMain::applyZoom(qint16 size)
-{
-    if (size == m_state.gSettings.FontSize)
-        return; // at a limit: nothing to recompose
-    // The Font Size menu's path; its check marks stay as they are, as after the Options dialog.
-    m_state.gSettings.FontSize = size;
-    // Zooming while writing a note or a search text leaves the focus there.
-    QPointer<QWidget> focus = QApplication::focusWidget();
-    ApplyDisplayFont();
-    if (focus && focus->window() == this)
-        focus->setFocus(Qt::OtherFocusReason);
-}
-
-void frmMain::FocusSearchBox()
-{
-    txtFind->setFocus(Qt::ShortcutFocusReason);
-    txtFind->selectAll();
-}
-
-void frmMain::MoveWholePage(bool forward)
-{
-    const int from = m_records.position();
-    const int to = pageStepPosition(from, m_records.recordCount(),
-                                    m_state.gSettings.ParagraphsPerPage, forward);
-    if (to < 0)
-        return;
-    // The steps before the last are not shown: one page appears, the one the move ends on.
-    const int steps = std::abs(to - from);
-    m_state.gBuildingIndex = true;
-    for (int i = 1; i < steps; ++i)
-        forward ? m_records.moveNext() : m_records.movePrevious();
-    m_state.gBuildingIndex = false;
-    forward ? m_records.moveNext() : m_records.movePrevious();
-}
-
-void frmMain::UpdatePageMarks()
-{
-    const QString page = txtMain->text();
-    const QString find = txtFind->text();
-    QList<QTextEdit::ExtraSelection> marks;
-    const QList<qsizetype> starts = occurrenceStarts(page, find);
-    if (!starts.isEmpty()) {
-        // Both colours of a mark are set: the user's text colour may not read on it.
-        const MarkColors colours = markColorsFor(m_state.gSettings.BackColor);
-        QTextCharFormat format;
-        format.setBackground(colorFromValue(colours.back));
-        format.setForeground(colorFromValue(colours.text));
-        marks.reserve(starts.size());
-        for (const DocumentRange& r : documentRanges(page, starts, find.size())) {
-            QTextEdit::ExtraSelection mark;
-            mark.cursor = QTextCursor(txtMain->document());
-            mark.cursor.setPosition(int(r.start));
-            mark.cursor.setPosition(int(r.start + r.length), QTextCursor::KeepAnchor);
-            mark.format = format;
-            marks.append(mark);
-        }
-    }
-    txtMain->setExtraSelections(marks);
-}
-
-void frmMain::ShowHelp()
-{
-    if (!m_help)
-        m_help = new frmHelp(this);
-    m_help->show();
-    m_help->raise();
-    m_help->activateWindow();
-}
-
-frmHelp* frmMain::helpWindow() const
-{
-    return m_help.data();
 }
 
 } // namespace tessavel

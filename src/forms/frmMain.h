@@ -41,12 +41,86 @@ class frmHelp;
 enum class ZoomStep;
 
 // The main window: the page, the note, the four frames along the bottom and the menus.
+// One class in several files: frmMain.cpp loads, shows the page, lays out and ends;
+// frmMain_init.cpp builds the controls, the menus and their connections; each
+// frmMain_<feature>.cpp holds the handlers of one feature.
 class frmMain final : public QMainWindow, public RecordSetListener
 {
     Q_OBJECT
 public:
     frmMain(AppState& state, Platform& platform);
     ~frmMain() override;
+
+    // The places of the menu entries in their arrays and in the index each handler is given;
+    // the gaps are separators.
+    enum MainMenu
+    {
+        MenuFile,
+        MenuEdit,
+        MenuView,
+        MenuTools,
+        MenuBookMark,
+        MenuHelp,
+        MainMenuCount
+    };
+    enum FileItem
+    {
+        FilePrint = 0,
+        FileExport = 2,
+        FileExit = 4,
+        FileItemCount = 5
+    };
+    enum EditItem
+    {
+        EditCopy = 0,
+        EditItemCount = 1
+    };
+    enum ViewItem
+    {
+        ViewTempWindow = 0,
+        ViewHeaders = 1,
+        ViewNoteWindow = 2,
+        ViewSections = 4,
+        ViewFontSize = 5,
+        ViewItemCount = 6
+    };
+    enum ToolsItem
+    {
+        ToolsOptions = 1,
+        ToolsFindNote = 3,
+        ToolsGoto = 4,
+        ToolsFeast = 6,
+        ToolsItemCount = 7
+    };
+    enum BookMarkItem
+    {
+        BookMarkAdd = 0,
+        BookMarkEdit = 1,
+        BookMarkFirstSlot = 3,
+        BookMarkLastSlot = 11,
+        BookMarkItemCount = 12
+    };
+    enum HelpItem
+    {
+        HelpContents = 0,
+        HelpOtherTitles = 2,
+        HelpAbout = 4,
+        HelpItemCount = 5
+    };
+    enum FindButton
+    {
+        FindNext = 0,
+        FindPrevious = 1,
+        FindFirst = 2,
+        FindLast = 3,
+        FindButtonCount = 4
+    };
+    enum QueryButton
+    {
+        QueryRun = 0,
+        QueryUndo = 1,
+        QueryButtonCount = 2
+    };
 
     // The load step, before the window is shown. False when the program must end here.
     bool Form_Load();
@@ -140,12 +214,12 @@ public:
     QGroupBox* famTextToLookFor = nullptr;
     QLineEdit* txtFind = nullptr;
     std::array<QRadioButton*, 2> optFind{};
-    std::array<QPushButton*, 4> cmdFind{};
+    std::array<QPushButton*, FindButtonCount> cmdFind{};
     QGroupBox* famMove = nullptr;
     DataControl* datMain = nullptr;
     QScrollBar* hsbMain = nullptr;
     QGroupBox* famQuery = nullptr;
-    std::array<QPushButton*, 2> cmdQuery{};
+    std::array<QPushButton*, QueryButtonCount> cmdQuery{};
     QGroupBox* famGoTo = nullptr;
     QComboBox* cmbGoto = nullptr;
     QPushButton* cmdGoTo = nullptr;
@@ -155,13 +229,13 @@ public:
     TextBox* txtNote = nullptr;
     QPushButton* cmdLocate = nullptr;
 
-    std::array<QMenu*, 6> mnuMain{};
-    std::array<QAction*, 5> mnuFile{};
-    std::array<QAction*, 1> mnuEdit{};
-    std::array<QAction*, 6> mnuView{};
-    std::array<QAction*, 7> mnuTools{};        // index 0 unused
-    std::array<QAction*, 12> mnuBookMark{};
-    std::array<QAction*, 5> mnuHelp{};
+    std::array<QMenu*, MainMenuCount> mnuMain{};
+    std::array<QAction*, FileItemCount> mnuFile{};
+    std::array<QAction*, EditItemCount> mnuEdit{};
+    std::array<QAction*, ViewItemCount> mnuView{};
+    std::array<QAction*, ToolsItemCount> mnuTools{}; // index 0 unused
+    std::array<QAction*, BookMarkItemCount> mnuBookMark{};
+    std::array<QAction*, HelpItemCount> mnuHelp{};
     std::array<QAction*, 11> mnuPara{};        // index 0 unused
     std::array<QAction*, 5> mnuFont{};
 

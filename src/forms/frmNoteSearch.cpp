@@ -2,13 +2,18 @@
 
 #include "app/twips.h"
 #include "forms/controls.h"
-#include "forms/frmMain.h"
+#include "forms/dialogs.h"
+#include "forms/placement.h"
+#include "forms/waitcursor.h"
 #include "platform/platform.h"
+#include "reader/recordset.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <utility>
 
 namespace tessavel {
 
@@ -17,17 +22,12 @@ namespace {
 
 } // namespace
 
-frmNoteSearch::frmNoteSearch(frmMain& main, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint),
-      m_main(main)
+frmNoteSearch::frmNoteSearch(Platform& platform, RecordSet& records, TextBox& noteBox,
+                             std::function<bool()> noteBoxCanTakeFocus, QWidget* parent)
+    : QDialog(parent, fixedDialogFlags(CloseBox::Hidden)), m_platform(platform), m_records(records),
+      m_noteBox(noteBox), m_noteBoxCanTakeFocus(std::move(noteBoxCanTakeFocus))
 {
-    setObjectName(QStringLiteral("frmNoteSearch"));
-    useControlFont(this);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Search Notes"));
-    resizeTwips(this, 5370, 1125);
-    setFixedSize(size());
+    initFixedDialog(this, "frmNoteSearch", QStringLiteral("Search Notes"), 5370, 1125);
 
     const struct
     {
@@ -65,7 +65,7 @@ frmNoteSearch::frmNoteSearch(frmMain& main, QWidget* parent)
 
 void frmNoteSearch::placeAtTopRight()
 {
-    const QSize screen = m_main.platform().screenSizeTwips();
+    const QSize screen = m_platform.screenSizeTwips();
     const QSize size = frameGeometry().size().isEmpty() ? this->size() : frameGeometry().size();
     moveTwips(this, screen.width() - twips(size.width()), 0);
 }
@@ -93,12 +93,12 @@ void frmNoteSearch::cmdNoteSearch_Click(int index)
     }
     const QString text = txtNoteSearch->text();
     if (text.isEmpty()) {
-        m_main.platform().showMessage(QStringLiteral("Please enter text to search for."), kTitle,
-                                      MsgIcon::Information);
+        m_platform.showMessage(QStringLiteral("Please enter text to search for."), kTitle,
+                               MsgIcon::Information);
         txtNoteSearch->setFocus();
         return;
     }
-    RecordSet& records = m_main.records();
+    RecordSet& records = m_records;
     const Bookmark remembered = records.bookmark();
     const Condition condition = Condition::noteContains(text);
     {
@@ -112,14 +112,14 @@ void frmNoteSearch::cmdNoteSearch_Click(int index)
             records.findPrevious(condition);
     }
     if (records.noMatch()) {
-        m_main.platform().showMessage(QStringLiteral("No more notes contain the text: ") +
-                                          QStringLiteral("\n\n") + text,
-                                      kTitle, MsgIcon::Information);
+        m_platform.showMessage(QStringLiteral("No more notes contain the text: ") +
+                                   QStringLiteral("\n\n") + text,
+                               kTitle, MsgIcon::Information);
         records.setBookmark(remembered);
         return;
     }
-    TextBox* note = m_main.txtNote;
-    if (!m_main.noteBoxCanTakeFocus()) {
+    TextBox* note = &m_noteBox;
+    if (!m_noteBoxCanTakeFocus()) {
         QDialog::reject(); // the find stands; only the selection in the note cannot be shown
         return;
     }

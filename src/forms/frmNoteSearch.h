@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -10,15 +11,19 @@ class QPushButton;
 
 namespace tessavel {
 
-class frmMain;
+class Platform;
+class RecordSet;
+class TextBox;
 
 // The note search: stays at the top right of the screen beside the main window and moves the
-// main window's record set to the sections whose note holds the text.
+// main window's record set to the sections whose note holds the text, then selects the text in
+// the note box when that can take the focus.
 class frmNoteSearch final : public QDialog
 {
     Q_OBJECT
 public:
-    frmNoteSearch(frmMain& main, QWidget* parent);
+    frmNoteSearch(Platform& platform, RecordSet& records, TextBox& noteBox,
+                  std::function<bool()> noteBoxCanTakeFocus, QWidget* parent);
 
     QLabel* lblNoteSearch = nullptr;
     QLineEdit* txtNoteSearch = nullptr;
@@ -34,7 +39,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    frmMain& m_main;
+    Platform& m_platform;
+    RecordSet& m_records;
+    TextBox& m_noteBox;
+    std::function<bool()> m_noteBoxCanTakeFocus;
     bool m_placedShown = false;
 };
 

@@ -1,7 +1,11 @@
 #include "forms/frmQuery.h"
 
+#include "app/appstate.h"
 #include "forms/controls.h"
-#include "forms/frmMain.h"
+#include "forms/dialogs.h"
+#include "forms/placement.h"
+#include "forms/waitcursor.h"
+#include "platform/platform.h"
 #include "reader/recordset.h"
 
 #include <QApplication>
@@ -12,7 +16,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <exception>
+#include <utility>
 
 namespace tessavel {
 
@@ -24,19 +28,15 @@ constexpr int kRowStep = 420;
 
 } // namespace
 
-frmQuery::frmQuery(frmMain& main)
-    : QDialog(&main, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                         Qt::WindowTitleHint),
-      m_main(main)
+frmQuery::frmQuery(AppState& state, Platform& platform, RecordSet& records, QLineEdit& findBox,
+                   QueryActions actions, QWidget* parent)
+    : QDialog(parent, fixedDialogFlags(CloseBox::Hidden)), m_state(state), m_platform(platform),
+      m_records(records), m_findBox(findBox), m_actions(std::move(actions))
 {
-    setObjectName(QStringLiteral("frmQuery"));
-    useControlFont(this);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Query to view only certain paragraphs"));
     // 240 wider than designed, and the frame with it: a window manager's title bar holds the
     // whole caption then, beside its buttons.
-    resizeTwips(this, 5460, 4560);
-    setFixedSize(size());
+    initFixedDialog(this, "frmQuery", QStringLiteral("Query to view only certain paragraphs"), 5460,
+                    4560);
 
     famQuery = new QGroupBox(QStringLiteral("Enter text(s) to search for"), this);
     famQuery->setObjectName(QStringLiteral("famQuery"));
@@ -84,10 +84,10 @@ frmQuery::frmQuery(frmMain& main)
 
 void frmQuery::Form_Load()
 {
-    CenterForm(this, m_main.platform());
+    CenterForm(this, m_platform);
     for (QComboBox* list : cboAndOr)
         list->setCurrentIndex(0);
-    const AppState& state = m_main.state();
+    const AppState& state = m_state;
     for (int i = 0; i < kQueryBoxes; ++i)
         txtQuery[std::size_t(i)]->setText(state.gQueryTerms[std::size_t(i)]);
     chkHeader->setChecked(false);
@@ -96,7 +96,7 @@ void frmQuery::Form_Load()
 
 void frmQuery::Form_Unload()
 {
-    AppState& state = m_main.state();
+    AppState& state = m_state;
     for (int i = 0; i < kQueryBoxes; ++i)
         state.gQueryTerms[std::size_t(i)] = txtQuery[std::size_t(i)]->text();
 }
@@ -107,9 +107,7 @@ void frmQuery::Form_Deactivate()
     // anew, keeping only the terms.
     Form_Unload();
     Form_Load();
-    show();
-    raise();
-    activateWindow();
+    bringToFront(this);
 }
 
 void frmQuery::reject()
@@ -122,9 +120,8 @@ void frmQuery::leave()
     if (m_unloaded)
         return;
     m_unloaded = true;
-    m_watcher->setSuspended(true); // its own closing is not the user leaving it
     Form_Unload();
-    QDialog::reject();
+    leaveDialog(this, m_watcher, QDialog::Rejected);
 }
 
 void frmQuery::cmdQuery_Click(int index)
@@ -141,9 +138,7 @@ void frmQuery::cmdQuery_Click(int index)
         break;
     case 2:
         leave();
-        m_main.show();
-        m_main.activateWindow();
-        m_main.setFocus();
+        m_actions.backToMain();
         break;
     default:
         break;
@@ -163,7 +158,7 @@ std::optional<Condition> frmQuery::buildQuery() const
 
 void frmQuery::RunQuery()
 {
-    Platform& platform = m_main.platform();
+    Platform& platform = m_platform;
     if (txtQuery[0]->text().isEmpty()) {
         platform.showMessage(
             QStringLiteral("Please enter some text to look for in at least the first text box."),
@@ -171,49 +166,40 @@ void frmQuery::RunQuery()
         txtQuery[0]->setFocus();
         return;
     }
-    AppState& state = m_main.state();
-    RecordSet& records = m_main.records();
+    AppState& state = m_state;
+    RecordSet& records = m_records;
     // The windows this opens and the page view's focus moves are not the user leaving.
     m_watcher->setSuspended(true);
-    try {
-        state.gInQuery = true;
-        WaitCursor wait;
-        const std::optional<Condition> condition = buildQuery();
-        records.setRecordSource(RecordSource::where(*condition));
-        records.refresh();
-        if (records.recordSource().isTable())
-            state.gInQuery = false; // nothing was found: the whole book is bound again
-        const QString first = txtQuery[0]->text();
-        m_main.txtFind->setText(first);
-        if (chkHeader->isChecked()) {
-            ShowQueryResult(QStringLiteral("Clear"));
-            m_main.ShowHeaders();
-        } else {
-            records.moveLast(); // the count is complete only at the last record
-            ShowQueryResult(QString());
-        }
-        if (records.recordSource().isTable()) {
-            m_main.txtFind->setText(first);
-            m_main.show();
-            m_main.repaint();
-            m_main.ShowPage();
-        }
-        records.moveFirst();
-        leave();
-    } catch (const std::exception& e) {
-        platform.showMessage(QStringLiteral("Error in Displaying Query: ") +
-                                 QStringLiteral("\n\n") + QString::fromLocal8Bit(e.what()),
-                             kAppTitle, MsgIcon::None);
-        m_watcher->setSuspended(false);
+    state.gInQuery = true;
+    WaitCursor wait;
+    const std::optional<Condition> condition = buildQuery();
+    records.setRecordSource(RecordSource::where(*condition));
+    records.refresh();
+    if (records.recordSource().isTable())
+        state.gInQuery = false; // nothing was found: the whole book is bound again
+    const QString first = txtQuery[0]->text();
+    m_findBox.setText(first);
+    if (chkHeader->isChecked()) {
+        ShowQueryResult(QStringLiteral("Clear"));
+        m_actions.showHeaders();
+    } else {
+        records.moveLast(); // the count is complete only at the last record
+        ShowQueryResult(QString());
     }
+    if (records.recordSource().isTable()) {
+        m_findBox.setText(first);
+        m_actions.showPage();
+    }
+    records.moveFirst();
+    leave();
 }
 
 void frmQuery::ShowQueryResult(const QString& mode)
 {
-    if (m_main.records().recordSource().isTable() || mode == QLatin1String("Clear"))
+    if (m_records.recordSource().isTable() || mode == QLatin1String("Clear"))
         return;
-    m_main.platform().showMessage(queryResultMessage(m_main.records().recordCount()), kTitle,
-                                  MsgIcon::Information);
+    m_platform.showMessage(queryResultMessage(m_records.recordCount()), kTitle,
+                           MsgIcon::Information);
 }
 
 bool frmQuery::eventFilter(QObject* watched, QEvent* event)

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -14,8 +15,18 @@ class QPushButton;
 
 namespace tessavel {
 
-class frmMain;
 class LeaveWatcher;
+class Platform;
+class RecordSet;
+struct AppState;
+
+// What the query asks of the main window.
+struct QueryActions
+{
+    std::function<void()> showHeaders; // the result as a headers index
+    std::function<void()> showPage;    // the main window shown with its page composed anew
+    std::function<void()> backToMain;  // Cancel: the main window active again
+};
 
 // The query dialog: up to seven texts joined by AND and OR narrow the book to the sections that
 // hold them. It is left only through OK or Cancel: when another window of the program becomes
@@ -24,7 +35,8 @@ class frmQuery final : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmQuery(frmMain& main);
+    frmQuery(AppState& state, Platform& platform, RecordSet& records, QLineEdit& findBox,
+             QueryActions actions, QWidget* parent);
 
     QGroupBox* famQuery = nullptr;
     QCheckBox* chkHeader = nullptr;
@@ -47,7 +59,11 @@ private:
     void leave();
     std::optional<Condition> buildQuery() const;
 
-    frmMain& m_main;
+    AppState& m_state;
+    Platform& m_platform;
+    RecordSet& m_records;
+    QLineEdit& m_findBox; // takes the first term, for Next to find it on the pages
+    QueryActions m_actions;
     LeaveWatcher* m_watcher = nullptr;
     bool m_unloaded = false;
 };

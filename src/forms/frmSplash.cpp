@@ -1,6 +1,8 @@
 #include "forms/frmSplash.h"
 
+#include "forms/controlfont.h"
 #include "forms/controls.h"
+#include "forms/placement.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -2,6 +2,8 @@
 
 #include "app/appstate.h"
 #include "forms/controls.h"
+#include "forms/dialogs.h"
+#include "forms/placement.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
@@ -10,16 +12,9 @@ namespace tessavel {
 
 frmTempWindow::frmTempWindow(const ViewSettings& settings, const QString& pageText,
                              Platform& platform, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint),
-      m_platform(platform)
+    : QDialog(parent, fixedDialogFlags(CloseBox::Hidden)), m_platform(platform)
 {
-    setObjectName(QStringLiteral("frmTempWindow"));
-    useControlFont(this);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Temporary Window"));
-    resizeTwips(this, 7905, 5100);
-    setFixedSize(size());
+    initFixedDialog(this, "frmTempWindow", QStringLiteral("Temporary Window"), 7905, 5100);
 
     txtTempWindow = new TextBox(this);
     txtTempWindow->setAccessibleName(QStringLiteral("Copy of the page"));

@@ -1,6 +1,8 @@
 #include "forms/frmoptions.h"
 
 #include "forms/controls.h"
+#include "forms/dialogs.h"
+#include "forms/placement.h"
 #include "options/displayoptions.h"
 
 #include <QComboBox>
@@ -11,36 +13,12 @@
 
 namespace tessavel {
 
-namespace {
-
-
-// Keeps the dialog from reacting to its own common dialogs: they are not the user leaving it.
-class Suspend final
-{
-public:
-    explicit Suspend(LeaveWatcher* watcher) : m_watcher(watcher) { m_watcher->setSuspended(true); }
-    ~Suspend() { m_watcher->setSuspended(false); }
-    Suspend(const Suspend&) = delete;
-    Suspend& operator=(const Suspend&) = delete;
-
-private:
-    LeaveWatcher* m_watcher;
-};
-
-} // namespace
-
 frmoptions::frmoptions(AppState& state, Platform& platform, std::function<void()> applied,
                        QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint),
-      m_state(state), m_platform(platform), m_applied(std::move(applied))
+    : QDialog(parent, fixedDialogFlags(CloseBox::Hidden)), m_state(state), m_platform(platform),
+      m_applied(std::move(applied))
 {
-    setObjectName(QStringLiteral("frmoptions"));
-    useControlFont(this);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Options"));
-    resizeTwips(this, 5475, 2310);
-    setFixedSize(size());
+    initFixedDialog(this, "frmoptions", QStringLiteral("Options"), 5475, 2310);
 
     famGeneral = new QGroupBox(QStringLiteral("General settings"), this);
     famGeneral->setObjectName(QStringLiteral("famGeneral"));
@@ -125,7 +103,7 @@ void frmoptions::cmdChangeFont_Click()
 {
     std::optional<FontChoice> chosen;
     {
-        const Suspend suspend(m_watcher);
+        const LeaveWatcher::Suspended suspend(m_watcher); // its own common dialog
         chosen = m_platform.chooseFont(fontChoiceOf(m_work));
     }
     if (!chosen)
@@ -138,7 +116,7 @@ void frmoptions::chooseColor(qint32& field)
 {
     std::optional<quint32> chosen;
     {
-        const Suspend suspend(m_watcher);
+        const LeaveWatcher::Suspended suspend(m_watcher); // its own common dialog
         chosen = m_platform.chooseColor(quint32(field));
     }
     if (!chosen)
@@ -180,8 +158,7 @@ void frmoptions::Form_Deactivate()
 
 void frmoptions::leave()
 {
-    m_watcher->setSuspended(true); // its own closing is not the user leaving it
-    QDialog::reject();
+    leaveDialog(this, m_watcher, QDialog::Rejected);
 }
 
 } // namespace tessavel

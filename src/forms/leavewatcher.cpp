@@ -3,6 +3,7 @@
 #include "forms/controls.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
@@ -100,6 +101,12 @@ void LeaveWatcher::focusWindowChanged(QWindow* window)
         if (guard && guard->isVisible() && !m_suspended)
             m_onLeft();
     });
+}
+
+void leaveDialog(QDialog* dialog, LeaveWatcher* watcher, int result)
+{
+    watcher->setSuspended(true);
+    dialog->done(result);
 }
 
 } // namespace tessavel

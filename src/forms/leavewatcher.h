@@ -3,6 +3,7 @@
 #include <QObject>
 #include <functional>
 
+class QDialog;
 class QWidget;
 class QWindow;
 
@@ -23,6 +24,23 @@ public:
     void setSuspended(bool suspended) { m_suspended = suspended; }
     bool isSuspended() const { return m_suspended; }
 
+    // Suspends the watcher for as long as it lives: the program's own dialogs and focus moves
+    // are not the user leaving.
+    class Suspended final
+    {
+    public:
+        explicit Suspended(LeaveWatcher* watcher) : m_watcher(watcher)
+        {
+            m_watcher->setSuspended(true);
+        }
+        ~Suspended() { m_watcher->setSuspended(false); }
+        Suspended(const Suspended&) = delete;
+        Suspended& operator=(const Suspended&) = delete;
+
+    private:
+        LeaveWatcher* m_watcher;
+    };
+
     // Starts noting when menus close. Call it before the first menu can open (the main window
     // does); a watcher calls it too, for windows opened without a main window.
     static void trackMenus();
@@ -37,5 +55,9 @@ private:
     bool m_suspended = false;
     bool m_pending = false;
 };
+
+// Closes a watched dialog with `result` (QDialog::Accepted or Rejected): its own closing is
+// not the user leaving it.
+void leaveDialog(QDialog* dialog, LeaveWatcher* watcher, int result);
 
 } // namespace tessavel

@@ -1,6 +1,7 @@
 #include "platform/qtplatform.h"
 
 #include "output/textfile.h"
+#include "platform/colorvalue.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -167,12 +168,10 @@ std::optional<FontChoice> QtPlatform::chooseFont(const FontChoice& initial)
 
 std::optional<quint32> QtPlatform::chooseColor(quint32 initial)
 {
-    QColorDialog dialog(QColor(int(initial & 0xff), int((initial >> 8) & 0xff), int((initial >> 16) & 0xff)),
-                        dialogParent());
+    QColorDialog dialog(colorFromValue(qint32(initial)), dialogParent());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    const QColor c = dialog.selectedColor();
-    return quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16);
+    return quint32(valueFromColor(dialog.selectedColor()));
 }
 
 void QtPlatform::setClipboardText(const QString& text)

@@ -1,0 +1,70 @@
+#include "forms/frmMain.h"
+
+#include "forms/controls.h"
+#include "forms/dialogs.h"
+#include "forms/frmTempWindow.h"
+#include "output/export.h"
+#include "output/printing.h"
+#include "output/savetext.h"
+#include "platform/platform.h"
+#include "reader/page.h"
+
+#include <QAction>
+
+namespace tessavel {
+
+// Printing, export, copy and the temporary window
+
+void frmMain::PrintPage()
+{
+    // The printer dialog; cancelling it ends the action without a word.
+    const std::unique_ptr<PrintTarget> printer = m_platform.choosePrinter();
+    if (!printer)
+        return;
+    const QString text = printPageText(txtMain->text(), fieldText(m_records.field(u"page")));
+    PrintJob job(*printer);
+    // A failing printer ends the action as silently as a cancel: the print system reports it.
+    PrintText(job, text);
+    job.finish();
+}
+
+void frmMain::ExportPage()
+{
+    saveTextFile(m_platform, {exportSaveRequest(), QStringLiteral("The page"),
+                              exportText(windowTitle(), txtMain->text(), txtNote->text())});
+}
+
+void frmMain::ShowTempWindow()
+{
+    // Never more than one: a new opening shows the current page.
+    if (m_tempWindow) {
+        m_tempWindow->close();
+        delete m_tempWindow.data();
+    }
+    m_tempWindow = new frmTempWindow(m_state.gSettings, txtMain->text(), m_platform, this);
+    bringToFront(m_tempWindow);
+}
+
+frmTempWindow* frmMain::tempWindow() const
+{
+    return m_tempWindow.data();
+}
+
+void frmMain::mnuEdit_Click(int index)
+{
+    if (index == EditCopy)
+        CopySelection();
+}
+
+void frmMain::CopySelection()
+{
+    // Always the page box's selection, whichever box has the focus.
+    if (txtMain->selLength() < 2) {
+        m_platform.showMessage(QStringLiteral("Please highlight some text first"), kTitle,
+                               MsgIcon::Information);
+        return;
+    }
+    m_platform.setClipboardText(txtMain->selText());
+}
+
+} // namespace tessavel

@@ -1,0 +1,17 @@
+#include "forms/waitcursor.h"
+
+#include <QApplication>
+
+namespace tessavel {
+
+WaitCursor::WaitCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
+
+} // namespace tessavel
