@@ -63,11 +63,6 @@ frmHeaders::frmHeaders(AppState& state, Platform& platform, RecordSet& records, 
     m_watcher = new LeaveWatcher(this, [this] { Form_Deactivate(); });
 }
 
-void frmHeaders::setLeaveSuspended(bool suspended)
-{
-    m_watcher->setSuspended(suspended);
-}
-
 void frmHeaders::Form_Deactivate()
 {
     m_platform.beep();

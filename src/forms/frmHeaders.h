@@ -30,9 +30,6 @@ public:
     QPushButton* cmdAll = nullptr;
 
     const HeaderList& headers() const { return m_list; }
-    // The program's own focus moves (another window of it opening over the index) are not the
-    // user leaving it.
-    void setLeaveSuspended(bool suspended);
 
     void GoToSelected();
 
