@@ -30,7 +30,8 @@ int main(int argc, char** argv)
     ui.setPointSizeF(8.25);
     QApplication::setFont(ui);
 
-    tessavel::QtPlatform platform(tessavel::DriveMap::standard(), tessavel::IniSettings::standardFolder());
+    tessavel::QtPlatform platform(tessavel::DriveMap::standard(),
+                                  tessavel::IniSettings::standardFolder());
     tessavel::AppState state;
     tessavel::LoadSettings(state, platform.settings());
 
@@ -44,7 +45,8 @@ int main(int argc, char** argv)
         return 1; // the book is missing or unusable: end at once, nothing saved
     }
     delete splash;
-    QObject::connect(&main, &tessavel::frmMain::programEnded, &app, [] { QCoreApplication::exit(0); });
+    QObject::connect(&main, &tessavel::frmMain::programEnded, &app,
+                     [] { QCoreApplication::exit(0); });
     QObject::connect(&copy, &tessavel::RunningCopy::showRequested, &main, [&main] {
         if (main.isMinimized())
             main.showNormal();

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <functional>
 
-#include <sqlite3.h>
 #include <QTest>
+#include <sqlite3.h>
 
 using namespace tessavel;
 using namespace tessavel::test;
@@ -34,7 +34,8 @@ Sections engineBook()
     return {
         section("1", 1, "Grace is the first word."),
         section("2", 1, "A text with 'single' and \"double\" quotes."),
-        section("3", 2, "Percent 100% and under_score and star * and query ? and [brackets] \\ slash."),
+        section("3", 2,
+                "Percent 100% and under_score and star * and query ? and [brackets] \\ slash."),
         section("4", 3, "ÉCLAT of the dawn; l'éclat again."),
         section("5", 3, "Nothing to see here."),
         section("6", 5, "The soul's grace, and GRACE once more.\nA line break then grace."),
@@ -207,7 +208,10 @@ private Q_SLOTS:
 
     void foldOfInvalidUtf8IsThatOfItsDecodedText()
     {
-        const QByteArray bytes("A\xC3\x28" "B\xE2\x82" "Caf\xC3\x89\xFF\xFE" "Z");
+        const QByteArray bytes("A\xC3\x28"
+                               "B\xE2\x82"
+                               "Caf\xC3\x89\xFF\xFE"
+                               "Z");
         TextIndex index;
         index.buildUtf8(1, [&bytes](std::size_t) -> const QByteArray& { return bytes; });
         const QByteArray expected = QString::fromUtf8(bytes).toCaseFolded().toUtf8();
@@ -354,7 +358,8 @@ private Q_SLOTS:
         rs.findNext(Condition::bodyContains(QStringLiteral("zephyr")));
         QVERIFY(rs.noMatch());
         QCOMPARE(rs.currentRow(), 2);
-        rs.findNext(Condition::bodyContains(QStringLiteral("grace"))); // the next find sets it again
+        rs.findNext(
+            Condition::bodyContains(QStringLiteral("grace"))); // the next find sets it again
         QVERIFY(!rs.noMatch());
     }
 
@@ -449,12 +454,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind"); // 0 page, 1 roman, 2 id
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expectedRoman");
-        QTest::newRow("page with sections") << 0 << "8" << "8";
-        QTest::newRow("page without a section") << 0 << "4" << "";
-        QTest::newRow("roman") << 1 << "9" << "9";
-        QTest::newRow("roman not there") << 1 << "99" << "";
-        QTest::newRow("roman with a quote is a value") << 1 << "1' OR '1'='1" << "";
-        QTest::newRow("id") << 2 << "6" << "6";
+        QTest::newRow("page with sections") << 0 << "8"
+                                            << "8";
+        QTest::newRow("page without a section") << 0 << "4"
+                                                << "";
+        QTest::newRow("roman") << 1 << "9"
+                               << "9";
+        QTest::newRow("roman not there") << 1 << "99"
+                                         << "";
+        QTest::newRow("roman with a quote is a value") << 1 << "1' OR '1'='1"
+                                                       << "";
+        QTest::newRow("id") << 2 << "6"
+                            << "6";
     }
 
     void otherConditions()
@@ -544,11 +555,13 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("phrase");
-        QTest::newRow("not a database") << QByteArray("this is plain text, not a book") << QString()
-                                        << "not a book database";
-        QTest::newRow("no tblMain") << QByteArray() << "CREATE TABLE other (x)" << "no table tblMain";
+        QTest::newRow("not a database")
+            << QByteArray("this is plain text, not a book") << QString() << "not a book database";
+        QTest::newRow("no tblMain") << QByteArray() << "CREATE TABLE other (x)"
+                                    << "no table tblMain";
         QTest::newRow("a field missing")
-            << QByteArray() << "CREATE TABLE tblMain (ID INTEGER PRIMARY KEY, body TEXT, note TEXT, page INTEGER)"
+            << QByteArray()
+            << "CREATE TABLE tblMain (ID INTEGER PRIMARY KEY, body TEXT, note TEXT, page INTEGER)"
             << "lacks a field: roman";
     }
 
@@ -557,7 +570,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         QFETCH(QString, sql);
         QFETCH(QString, phrase);
-        const QString path = m_dir.filePath(QStringLiteral("broken-%1.mdb").arg(QTest::currentDataTag()));
+        const QString path =
+            m_dir.filePath(QStringLiteral("broken-%1.mdb").arg(QTest::currentDataTag()));
         if (!content.isEmpty()) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -565,7 +579,8 @@ private Q_SLOTS:
         } else {
             sqlite3* db = nullptr;
             QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-            QCOMPARE(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr),
+                     SQLITE_OK);
             sqlite3_close(db);
         }
         QFile before(path);

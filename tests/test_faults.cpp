@@ -30,7 +30,8 @@ namespace {
 QString integrity(const QString& path)
 {
     sqlite3* db = nullptr;
-    // read-write: a hot journal left by the killed writer is rolled back on open, as the program does
+    // read-write: a hot journal left by the killed writer is rolled back on open, as the program
+    // does
     sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_stmt* st = nullptr;
     QString result = QStringLiteral("cannot check");
@@ -177,7 +178,8 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(path));
         } else {
             const QString other = freshBook(QStringLiteral("other.mdb"));
-            QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
+            QVERIFY(::rename(QFile::encodeName(other).constData(),
+                             QFile::encodeName(path).constData()) == 0);
         }
         RecordSet rs(book.get());
         QStringList failures;
@@ -188,7 +190,8 @@ private Q_SLOTS:
         binding.boxEdited(QStringLiteral("a note that must not vanish"));
         QVERIFY(!binding.flush());
         QCOMPARE(failures.size(), 1);
-        QVERIFY2(failures.first().contains(QStringLiteral("moved, replaced or deleted")), qPrintable(failures.first()));
+        QVERIFY2(failures.first().contains(QStringLiteral("moved, replaced or deleted")),
+                 qPrintable(failures.first()));
         // kept, and shown again on its section
         QCOMPARE(binding.unsavedCount(), 1);
         rs.moveNext();
@@ -211,7 +214,8 @@ private Q_SLOTS:
         QFETCH(int, mode);
         Sections big;
         for (int i = 1; i <= 200; ++i)
-            big.push_back(section(QString::number(i), 1 + i % 300, QString(900, QLatin1Char('a' + i % 26))));
+            big.push_back(
+                section(QString::number(i), 1 + i % 300, QString(900, QLatin1Char('a' + i % 26))));
         const QString path = freshBook(QStringLiteral("damaged-%1.mdb").arg(mode), big);
         QByteArray bytes = readAll(path);
         if (mode == 0) {
@@ -512,7 +516,8 @@ private Q_SLOTS:
         // a 1 MB search text and a 100,000-character term find nothing, without error
         rs.findFirst(Condition::bodyContains(QString(1024 * 1024, QLatin1Char('b'))));
         QVERIFY(rs.noMatch());
-        rs.setRecordSource(RecordSource::where(Condition::bodyContains(QString(100000, QLatin1Char('c')))));
+        rs.setRecordSource(
+            RecordSource::where(Condition::bodyContains(QString(100000, QLatin1Char('c')))));
         rs.refresh();
         QCOMPARE(rs.recordCount(), 1); // section 2 is exactly 100,000 'c'
         rs.findFirst(Condition::noteContains(QString(1024 * 1024, QLatin1Char('n'))));

@@ -451,7 +451,8 @@ private Q_SLOTS:
         for (int row = 0; row < book->rowCount(); ++row) {
             const BookRecord& r = book->record(row);
             if (r.body().contains(QStringLiteral("lanternlight"), Qt::CaseInsensitive))
-                expected << oneLine(feastListEntry(r.page ? QVariant(*r.page) : QVariant(), r.body()));
+                expected << oneLine(
+                    feastListEntry(r.page ? QVariant(*r.page) : QVariant(), r.body()));
         }
         QCOMPARE(listed, expected);
         QCOMPARE(romans,
@@ -774,7 +775,8 @@ private Q_SLOTS:
         f->cmdOutput_Click(1);
         QTRY_VERIFY(!fx.main->feastWizard());
         QCOMPARE(fx.platform.messages.size(), 1);
-        QVERIFY(fx.platform.lastMessage().startsWith(QStringLiteral("The Feast writings could not be saved as ")));
+        QVERIFY(fx.platform.lastMessage().startsWith(
+            QStringLiteral("The Feast writings could not be saved as ")));
     }
 
     // The file written is the one chosen and the one "Done" names, whatever its name holds; a

@@ -16,8 +16,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -48,8 +48,9 @@ private Q_SLOTS:
         QVERIFY(!w.Form_Load());
         QCOMPARE(platform.messages.size(), 1);
         const ShownMessage& m = platform.messages.first();
-        QCOMPARE(m.text, QStringLiteral("Unable to find: vornik.mdb\r\n\r\nPlease make sure it is in "
-                                        "the same directory as this program."));
+        QCOMPARE(m.text,
+                 QStringLiteral("Unable to find: vornik.mdb\r\n\r\nPlease make sure it is in "
+                                "the same directory as this program."));
         QCOMPARE(m.title, QStringLiteral("Tessavel"));
         QCOMPARE(m.icon, MsgIcon::Critical);
         QVERIFY(!w.isVisible());
@@ -101,7 +102,8 @@ private Q_SLOTS:
     {
         MainWindowFixture fixture(readerBook(), Open::Later);
         auto& [platform, state, w] = fixture;
-        platform.settings().save(kSettingsApp, kSettingsSection, QStringLiteral("NoteHeight"), QStringLiteral("1500"));
+        platform.settings().save(kSettingsApp, kSettingsSection, QStringLiteral("NoteHeight"),
+                                 QStringLiteral("1500"));
         LoadSettings(state, platform.settings());
         QCOMPARE(state.gSettings.NoteHeight, qint16(1500));
         fixture.open();
@@ -124,7 +126,8 @@ private Q_SLOTS:
         MainWindowFixture fixture;
         auto& [platform, state, w] = fixture;
         w->hsbMain->setValue(page);
-        QCOMPARE(w->records().field(u"roman").toString(), section.isEmpty() ? QStringLiteral("1") : section);
+        QCOMPARE(w->records().field(u"roman").toString(),
+                 section.isEmpty() ? QStringLiteral("1") : section);
         QCOMPARE(w->hsbMain->value(), page); // the thumb stays where it was put
         QVERIFY(platform.messages.isEmpty());
         QVERIFY(!state.gSeekingPage);
@@ -172,7 +175,8 @@ private Q_SLOTS:
         dlg->cmbPage->setEditText(typed);
         QTest::mouseClick(dlg->cmdGoto[0], Qt::LeftButton);
         if (refused) {
-            QCOMPARE(platform.lastMessage(), QStringLiteral("Please enter or choose a number between 1 and 320"));
+            QCOMPARE(platform.lastMessage(),
+                     QStringLiteral("Please enter or choose a number between 1 and 320"));
             QVERIFY(dlg && dlg->isVisible());
             QVERIFY(!state.gSeekingPage);
         } else {
@@ -206,7 +210,8 @@ private Q_SLOTS:
     {
         Sections book;
         for (int i = 1; i <= 3000; ++i)
-            book.push_back(section(QStringLiteral("S%1").arg(i), 1 + i / 10, QStringLiteral("Text %1.").arg(i)));
+            book.push_back(section(QStringLiteral("S%1").arg(i), 1 + i / 10,
+                                   QStringLiteral("Text %1.").arg(i)));
         MainWindowFixture fixture(book);
         auto& [platform, state, w] = fixture;
         QCOMPARE(w->cmbGoto->itemText(0), QStringLiteral("S1"));
@@ -222,7 +227,8 @@ private Q_SLOTS:
     {
         Sections book;
         for (int i = 1; i <= 237; ++i)
-            book.push_back(section(QString::number(i), 1 + i / 2, QStringLiteral("Text %1.").arg(i)));
+            book.push_back(
+                section(QString::number(i), 1 + i / 2, QStringLiteral("Text %1.").arg(i)));
         MainWindowFixture fixture(book);
         auto& [platform, state, w] = fixture;
         QTRY_COMPARE(w->cmbGoto->count(), 237); // read on after the first page
@@ -242,7 +248,9 @@ private Q_SLOTS:
         // the section list refuses while a query is in force
         state.gInQuery = true;
         w->cmbGoto_Click();
-        QCOMPARE(platform.lastMessage(), QStringLiteral("You can't use this tool in a query. Press the UnQuery button if need be."));
+        QCOMPARE(platform.lastMessage(),
+                 QStringLiteral(
+                     "You can't use this tool in a query. Press the UnQuery button if need be."));
         QCOMPARE(platform.messages.last().icon, MsgIcon::Exclamation);
     }
 
@@ -252,7 +260,8 @@ private Q_SLOTS:
         auto& [platform, state, w] = fixture;
         w->cmbGoto->setCurrentIndex(99);
         w->cmbGoto_Click();
-        QCOMPARE(platform.lastMessage(), QStringLiteral("No more text found with your attributes."));
+        QCOMPARE(platform.lastMessage(),
+                 QStringLiteral("No more text found with your attributes."));
         QCOMPARE(w->records().field(u"roman").toString(), QStringLiteral("1"));
     }
 
@@ -378,7 +387,8 @@ private Q_SLOTS:
         QDialog* about = w->findChild<QDialog*>(QStringLiteral("frmAbout"));
         QVERIFY(about);
         QCOMPARE(about->windowTitle(), QStringLiteral("About..."));
-        QCOMPARE(about->findChild<QLabel*>(QStringLiteral("lblTitle"))->text(), QStringLiteral("Tessavel: Study Tool"));
+        QCOMPARE(about->findChild<QLabel*>(QStringLiteral("lblTitle"))->text(),
+                 QStringLiteral("Tessavel: Study Tool"));
         QPointer<QDialog> guard(about);
         QTRY_COMPARE(QApplication::activeWindow(), about);
         w->activateWindow();

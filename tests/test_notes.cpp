@@ -542,7 +542,8 @@ private Q_SLOTS:
         QFile f(folder.filePath(kept.first()));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll()),
-                 QStringLiteral("section 5:\r\ntold on the way\r\n\r\nsection 9:\r\ntyped just before closing\r\n\r\n"));
+                 QStringLiteral("section 5:\r\ntold on the way\r\n\r\nsection 9:\r\ntyped just "
+                                "before closing\r\n\r\n"));
     }
 
     void rescueFilesNeverReplaceOneAnother()

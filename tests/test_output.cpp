@@ -251,9 +251,9 @@ private Q_SLOTS:
         QCOMPARE(platform.saveRequests[0].initDir, QStringLiteral("c:\\"));
         QCOMPARE(platform.saveRequests[0].title, QStringLiteral("Save current page as text"));
         const QByteArray bytes = readAll(path);
-        const QByteArray head =
-            w->windowTitle().toLatin1() + "\r\n\r\nSection 1 speaks of grace and of "
-                                          "patience.\r\nIts second line ends here.\r\n\r\n";
+        const QByteArray head = w->windowTitle().toLatin1() +
+                                "\r\n\r\nSection 1 speaks of grace and of "
+                                "patience.\r\nIts second line ends here.\r\n\r\n";
         QVERIFY(bytes.startsWith(head));
         QVERIFY(bytes.startsWith("Tessavel - Section: 1  p"));
         const QByteArray page = w->txtMain->text().toLatin1();
@@ -318,7 +318,8 @@ private Q_SLOTS:
         w->ExportPage();
         // the user is told, and nothing is half-written anywhere
         QCOMPARE(platform.messages.size(), 1);
-        QVERIFY(platform.lastMessage().startsWith(QStringLiteral("The page could not be saved as ")));
+        QVERIFY(
+            platform.lastMessage().startsWith(QStringLiteral("The page could not be saved as ")));
         QCOMPARE(platform.messages.first().title, QStringLiteral("Tessavel"));
         QCOMPARE(c.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
         QCOMPARE(readAll(c.filePath(QStringLiteral("afile"))), QByteArray("keep me"));

@@ -37,11 +37,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("last");
         QTest::addColumn<bool>("inQuery");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("one page") << "12" << "5" << "5" << false << "Tessavel - Section: 12  p.5";
-        QTest::newRow("two pages") << "12" << "5" << "6" << false << "Tessavel - Section: 12  pp.5-6";
-        QTest::newRow("query shows one page") << "12" << "5" << "6" << true << "Tessavel - Section: 12  p.5";
-        QTest::newRow("no section number") << "" << "5" << "5" << false << "Tessavel  p.5";
-        QTest::newRow("pages compared as text") << "3" << "10" << "10" << false << "Tessavel - Section: 3  p.10";
+        QTest::newRow("one page") << "12"
+                                  << "5"
+                                  << "5" << false << "Tessavel - Section: 12  p.5";
+        QTest::newRow("two pages") << "12"
+                                   << "5"
+                                   << "6" << false << "Tessavel - Section: 12  pp.5-6";
+        QTest::newRow("query shows one page") << "12"
+                                              << "5"
+                                              << "6" << true << "Tessavel - Section: 12  p.5";
+        QTest::newRow("no section number") << ""
+                                           << "5"
+                                           << "5" << false << "Tessavel  p.5";
+        QTest::newRow("pages compared as text") << "3"
+                                                << "10"
+                                                << "10" << false << "Tessavel - Section: 3  p.10";
     }
 
     void captions()
@@ -62,10 +72,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("last");
         QTest::addColumn<int>("sectionsShown");
         // readerBook: sections 10-13 on page 5, 14 on page 6
-        QTest::newRow("last page is that of the next section") << 9 << 4 << "5" << "6" << 4;
-        QTest::newRow("same page when the next one begins there") << 9 << 3 << "5" << "5" << 3;
-        QTest::newRow("last page of the book holds fewer") << 27 << 4 << "33" << "40" << 3;
-        QTest::newRow("last section, one per page") << 29 << 1 << "40" << "40" << 1;
+        QTest::newRow("last page is that of the next section") << 9 << 4 << "5"
+                                                               << "6" << 4;
+        QTest::newRow("same page when the next one begins there") << 9 << 3 << "5"
+                                                                  << "5" << 3;
+        QTest::newRow("last page of the book holds fewer") << 27 << 4 << "33"
+                                                           << "40" << 3;
+        QTest::newRow("last section, one per page") << 29 << 1 << "40"
+                                                    << "40" << 1;
     }
 
     void composition()
@@ -110,7 +124,8 @@ private Q_SLOTS:
         if (!cut) {
             QCOMPARE(page.text.size(), length);
         } else {
-            QCOMPARE(page.text.left(31500), QString(length - 4, QLatin1Char('x')) + QStringLiteral("\r\n\r"));
+            QCOMPARE(page.text.left(31500),
+                     QString(length - 4, QLatin1Char('x')) + QStringLiteral("\r\n\r"));
             QCOMPARE(page.text.mid(31500),
                      QStringLiteral("\r\n\r\n-----------------\r\nWARNING: You requested more than "
                                     "32,000 characters, which is more than can be displayed. This "
@@ -123,10 +138,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("find");
         QTest::addColumn<int>("start");
-        QTest::newRow("several characters, found later") << "Love.\r\n\r\nGrace abounds." << "grace" << 9;
-        QTest::newRow("one character selects nothing") << "Love and grace" << "g" << -1;
-        QTest::newRow("at the very start selects nothing") << "Grace first" << "grace" << -1;
-        QTest::newRow("not on the page") << "Love only" << "grace" << -1;
+        QTest::newRow("several characters, found later") << "Love.\r\n\r\nGrace abounds."
+                                                         << "grace" << 9;
+        QTest::newRow("one character selects nothing") << "Love and grace"
+                                                       << "g" << -1;
+        QTest::newRow("at the very start selects nothing") << "Grace first"
+                                                           << "grace" << -1;
+        QTest::newRow("not on the page") << "Love only"
+                                         << "grace" << -1;
     }
 
     void selectionRule()
@@ -147,7 +166,8 @@ private Q_SLOTS:
         QTest::newRow("blanks ignored") << " 1 2" << qint64(12);
         QTest::newRow("zero") << "0" << qint64(0);
         QTest::newRow("negative") << "-3" << qint64(-3);
-        QTest::newRow("too large saturates") << "99999999999999999999999" << std::numeric_limits<qint64>::max();
+        QTest::newRow("too large saturates")
+            << "99999999999999999999999" << std::numeric_limits<qint64>::max();
         QTest::newRow("empty") << "" << qint64(0);
     }
 
@@ -169,12 +189,15 @@ private Q_SLOTS:
 
     void nineplaces()
     {
-        const QStringList expected = {
-            "c:\\vornik\\vornik.mdb",         "d:\\vornik\\vornik.mdb",
-            "vornik.mdb",                     "c:\\qelvar\\vornik\\vornik.mdb",
-            "d:\\qelvar\\vornik\\vornik.mdb", "c:\\zintrop\\vornik\\vornik.mdb",
-            "d:\\zintrop\\vornik\\vornik.mdb", "c:\\vetrin\\vornik\\vornik.mdb",
-            "d:\\vetrin\\vornik\\vornik.mdb"};
+        const QStringList expected = {"c:\\vornik\\vornik.mdb",
+                                      "d:\\vornik\\vornik.mdb",
+                                      "vornik.mdb",
+                                      "c:\\qelvar\\vornik\\vornik.mdb",
+                                      "d:\\qelvar\\vornik\\vornik.mdb",
+                                      "c:\\zintrop\\vornik\\vornik.mdb",
+                                      "d:\\zintrop\\vornik\\vornik.mdb",
+                                      "c:\\vetrin\\vornik\\vornik.mdb",
+                                      "d:\\vetrin\\vornik\\vornik.mdb"};
         QCOMPARE(bookPlaces(), expected);
     }
 
@@ -184,8 +207,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("found");
         QTest::newRow("c:\\vornik wins over the current directory")
             << QStringList{"vornik.mdb", "c:\\vornik\\vornik.mdb"} << "c:\\vornik\\vornik.mdb";
-        QTest::newRow("only d:\\vetrin") << QStringList{"d:\\vetrin\\vornik\\vornik.mdb"}
-                                         << "d:\\vetrin\\vornik\\vornik.mdb";
+        QTest::newRow("only d:\\vetrin")
+            << QStringList{"d:\\vetrin\\vornik\\vornik.mdb"} << "d:\\vetrin\\vornik\\vornik.mdb";
         QTest::newRow("only the current directory keeps the relative name")
             << QStringList{"vornik.mdb"} << "vornik.mdb";
         QTest::newRow("nowhere") << QStringList{} << "";
@@ -213,8 +236,10 @@ private Q_SLOTS:
     void driveMap()
     {
         const DriveMap map(QStringLiteral("/home/u/.local/share"), QStringLiteral("/usr/share"));
-        QCOMPARE(map.map(QStringLiteral("c:\\vornik\\vornik.mdb")), QStringLiteral("/home/u/.local/share/vornik/vornik.mdb"));
-        QCOMPARE(map.map(QStringLiteral("D:\\vetrin\\vornik\\vornik.mdb")), QStringLiteral("/usr/share/vetrin/vornik/vornik.mdb"));
+        QCOMPARE(map.map(QStringLiteral("c:\\vornik\\vornik.mdb")),
+                 QStringLiteral("/home/u/.local/share/vornik/vornik.mdb"));
+        QCOMPARE(map.map(QStringLiteral("D:\\vetrin\\vornik\\vornik.mdb")),
+                 QStringLiteral("/usr/share/vetrin/vornik/vornik.mdb"));
         QCOMPARE(map.map(QStringLiteral("vornik.mdb")), QStringLiteral("vornik.mdb"));
         QCOMPARE(map.map(QStringLiteral("c:\\")), QStringLiteral("/home/u/.local/share"));
         QCOMPARE(map.map(QStringLiteral("e:\\x")), QString());

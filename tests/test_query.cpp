@@ -29,7 +29,6 @@ namespace {
 const QString kEmptyResult = QStringLiteral(
     "There were no paragraphs with the text you chose. Try other text, or less text.");
 
-
 // n sections "1" to "n", two to a page.
 Sections longBook(int n)
 {

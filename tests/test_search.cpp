@@ -24,7 +24,6 @@ const QString kNoMore =
     QStringLiteral("There were no more paragraphs found containing your search text.");
 const QString kNoText = QStringLiteral("No more text found with your attributes.");
 
-
 // The sections whose text holds the needle, compared case-folded, one by one.
 QStringList bruteForce(const Sections& book, const QString& needle)
 {

@@ -107,7 +107,8 @@ private Q_SLOTS:
         QCOMPARE(v.BackColor, 16711680);
         QCOMPARE(v.NoteHeight, qint16(500));
         QCOMPARE(v.ViewNote, qint16(-1));
-        QCOMPARE(s.gCommunityName, QStringLiteral("The Local Spiritual Assembly of the Orvanes of "));
+        QCOMPARE(s.gCommunityName,
+                 QStringLiteral("The Local Spiritual Assembly of the Orvanes of "));
         for (int i = 0; i < kBookmarkSlots; ++i)
             QVERIFY(s.gBookmarkText[std::size_t(i)].isEmpty());
     }
@@ -167,16 +168,26 @@ private Q_SLOTS:
         QTest::addColumn<int>("perPage");
         QTest::addColumn<int>("foreColor");
         QTest::addColumn<int>("viewNote");
-        QTest::newRow("not a number takes the default") << QByteArray("FontSize=big") << 12 << 4 << 16777215 << -1;
-        QTest::newRow("sections per page above 10 take 4") << QByteArray("ParagraphsPerPage=11") << 12 << 4 << 16777215 << -1;
-        QTest::newRow("sections per page 0 takes 4") << QByteArray("ParagraphsPerPage=0") << 12 << 4 << 16777215 << -1;
-        QTest::newRow("leading blanks ignored") << QByteArray("ParagraphsPerPage= 7") << 12 << 7 << 16777215 << -1;
-        QTest::newRow("too large for 16 bits") << QByteArray("FontSize=70000") << 12 << 4 << 16777215 << -1;
-        QTest::newRow("key in other letter case") << QByteArray("fOrEcOlOr=255") << 12 << 4 << 255 << -1;
-        QTest::newRow("colour not a number") << QByteArray("Forecolor=red") << 12 << 4 << 16777215 << -1;
-        QTest::newRow("view note false") << QByteArray("ViewNote=False") << 12 << 4 << 16777215 << 0;
-        QTest::newRow("view note garbage") << QByteArray("ViewNote=perhaps") << 12 << 4 << 16777215 << -1;
-        QTest::newRow("a line without '='") << QByteArray("FontSize 14") << 12 << 4 << 16777215 << -1;
+        QTest::newRow("not a number takes the default")
+            << QByteArray("FontSize=big") << 12 << 4 << 16777215 << -1;
+        QTest::newRow("sections per page above 10 take 4")
+            << QByteArray("ParagraphsPerPage=11") << 12 << 4 << 16777215 << -1;
+        QTest::newRow("sections per page 0 takes 4")
+            << QByteArray("ParagraphsPerPage=0") << 12 << 4 << 16777215 << -1;
+        QTest::newRow("leading blanks ignored")
+            << QByteArray("ParagraphsPerPage= 7") << 12 << 7 << 16777215 << -1;
+        QTest::newRow("too large for 16 bits")
+            << QByteArray("FontSize=70000") << 12 << 4 << 16777215 << -1;
+        QTest::newRow("key in other letter case")
+            << QByteArray("fOrEcOlOr=255") << 12 << 4 << 255 << -1;
+        QTest::newRow("colour not a number")
+            << QByteArray("Forecolor=red") << 12 << 4 << 16777215 << -1;
+        QTest::newRow("view note false")
+            << QByteArray("ViewNote=False") << 12 << 4 << 16777215 << 0;
+        QTest::newRow("view note garbage")
+            << QByteArray("ViewNote=perhaps") << 12 << 4 << 16777215 << -1;
+        QTest::newRow("a line without '='")
+            << QByteArray("FontSize 14") << 12 << 4 << 16777215 << -1;
     }
 
     void handEditedValues()
@@ -224,7 +235,8 @@ private Q_SLOTS:
         IniSettings bad(blocked + QStringLiteral("/sub"));
         QVERIFY(!SaveSettings(s, bad));
         // the good store is intact and there are no leftovers beside it
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("vornik.ini")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("vornik.ini")});
         AppState r;
         LoadSettings(r, store);
         QCOMPARE(r.gSettings.FontSize, qint16(30));
@@ -234,9 +246,11 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         IniSettings store(dir.path());
-        QVERIFY(store.save(kSettingsApp, kSettingsSection, QStringLiteral("Communityname"), QStringLiteral("Ours ")));
-        QCOMPARE(store.read(kSettingsApp, kSettingsSection, QStringLiteral("CommunityName"), QString()),
-                 QStringLiteral("Ours "));
+        QVERIFY(store.save(kSettingsApp, kSettingsSection, QStringLiteral("Communityname"),
+                           QStringLiteral("Ours ")));
+        QCOMPARE(
+            store.read(kSettingsApp, kSettingsSection, QStringLiteral("CommunityName"), QString()),
+            QStringLiteral("Ours "));
     }
 
     // Tens of thousands of keys (a file that grew, or a hand-made one) read in one pass: a

@@ -34,7 +34,7 @@ struct AppState
 {
     ViewSettings gSettings;
     // The section list is the book's own (SectionListModel): it follows the book that is open.
-    std::array<QString, kFeasts + 1> gFeastName;     // positions 1 to 19
+    std::array<QString, kFeasts + 1> gFeastName; // positions 1 to 19
     std::array<QString, kFeasts + 1> gFeastDate;
     std::array<QString, kBookmarkSlots> gBookmarkText;
     std::array<QString, kBookmarkSlots> gBookmarkSection;

@@ -10,8 +10,7 @@ namespace tessavel {
 
 namespace {
 
-template <typename T>
-T settingToInt(const QString& text, T fallback)
+template <typename T> T settingToInt(const QString& text, T fallback)
 {
     const QString t = text.trimmed();
     if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)

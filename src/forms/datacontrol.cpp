@@ -19,7 +19,8 @@ DataControl::DataControl(RecordSet& records, QWidget* parent) : QWidget(parent),
         return b;
     };
     m_first = make(QStringLiteral("|\u25C0"), "datMainFirst", tr("First section"), Arrow::First);
-    m_previous = make(QStringLiteral("\u25C0"), "datMainPrevious", tr("Previous section"), Arrow::Previous);
+    m_previous =
+        make(QStringLiteral("\u25C0"), "datMainPrevious", tr("Previous section"), Arrow::Previous);
     m_next = make(QStringLiteral("\u25B6"), "datMainNext", tr("Next section"), Arrow::Next);
     m_last = make(QStringLiteral("\u25B6|"), "datMainLast", tr("Last section"), Arrow::Last);
     m_caption = new QLabel(this);

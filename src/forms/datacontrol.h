@@ -25,7 +25,13 @@ public:
     void setDatabaseName(const QString& name) { m_databaseName = name; }
     const QString& databaseName() const { return m_databaseName; }
 
-    enum class Arrow { First, Previous, Next, Last };
+    enum class Arrow
+    {
+        First,
+        Previous,
+        Next,
+        Last
+    };
     void click(Arrow arrow);
 
 protected:

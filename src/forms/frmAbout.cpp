@@ -22,12 +22,14 @@ frmAbout::frmAbout(const Platform& platform, QWidget* parent)
     p.setColor(QPalette::WindowText, colorFromValue(0x00FF0000));
     title->setPalette(p);
     placeTwips(title, 120, 240, 4560, 600);
-    title->setText(QStringLiteral("Tessavel") + QStringLiteral(": ") + QStringLiteral("Study Tool"));
+    title->setText(QStringLiteral("Tessavel") + QStringLiteral(": ") +
+                   QStringLiteral("Study Tool"));
     auto* blurb = new QLabel(this);
     blurb->setAlignment(Qt::AlignCenter);
     blurb->setWordWrap(true);
     placeTwips(blurb, 120, 900, 4560, 600);
-    blurb->setText(tr("Read, search and annotate the book, and prepare the readings for the Feast."));
+    blurb->setText(
+        tr("Read, search and annotate the book, and prepare the readings for the Feast."));
     auto* cmdClose = new QPushButton(QStringLiteral("&Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     placeTwips(cmdClose, 1800, 1650, 1200, 435);

@@ -59,7 +59,8 @@ void frmFeastSelect::FillFeastList()
     m_records.moveFirst();
     int p = 0;
     while (!m_records.eof()) {
-        lstFeast->addItem(oneLine(feastListEntry(m_records.field(u"page"), m_records.field(u"body"))));
+        lstFeast->addItem(
+            oneLine(feastListEntry(m_records.field(u"page"), m_records.field(u"body"))));
         FeastIDs[std::size_t(p)] = m_records.field(u"ID").toLongLong();
         m_records.moveNext();
         ++p;

@@ -137,8 +137,9 @@ void frmMain::OpenRecordSet()
 
 void frmMain::noteSaveFailed(const QString& section, const QString& reason)
 {
-    const QString which = section.trimmed().isEmpty() ? QStringLiteral("a section")
-                                                      : QStringLiteral("section ") + section.trimmed();
+    const QString which = section.trimmed().isEmpty()
+                              ? QStringLiteral("a section")
+                              : QStringLiteral("section ") + section.trimmed();
     m_platform.showMessage(
         QStringLiteral("Your note on %1 could not be saved in the book file.\r\n\r\n%2\r\n\r\n"
                        "The note is kept: it is shown again on its section, and the program tries "
@@ -239,7 +240,8 @@ void frmMain::ShowPage()
 
 void frmMain::SetPageCaption(const QString& firstPage, const QString& lastPage)
 {
-    setWindowTitle(pageCaption(fieldText(m_records.field(u"roman")), firstPage, lastPage, m_state.gInQuery));
+    setWindowTitle(
+        pageCaption(fieldText(m_records.field(u"roman")), firstPage, lastPage, m_state.gInQuery));
     // A screen reader hears where the reader now is: the description change is announced.
     txtMain->setAccessibleDescription(windowTitle());
 }
@@ -452,7 +454,9 @@ void frmMain::applyLayout()
 {
     for (QGroupBox* f : {famTextToLookFor, famMove, famQuery, famGoTo})
         moveTwips(f, twips(f->x()), m_layout.framesTop);
-    auto place = [](QWidget* w, const TwipsRect& r) { placeTwips(w, r.left, r.top, r.width, r.height); };
+    auto place = [](QWidget* w, const TwipsRect& r) {
+        placeTwips(w, r.left, r.top, r.width, r.height);
+    };
     place(famHidden, m_layout.famHidden);
     place(txtMain, m_layout.txtMain);
     place(txtNote, m_layout.txtNote);
@@ -470,7 +474,8 @@ void frmMain::cmdBar_MouseMove(Qt::MouseButtons buttons, int yTwips)
     m_layout.cmdBar.top += yTwips;
     moveTwips(cmdBar, m_layout.cmdBar.left, m_layout.cmdBar.top);
     m_state.gSettings.NoteHeight = qint16(std::clamp(
-        dragNoteHeight(m_layout.famHidden.height, m_layout.txtMain.top, m_layout.cmdBar.top), -32768, 32767));
+        dragNoteHeight(m_layout.famHidden.height, m_layout.txtMain.top, m_layout.cmdBar.top),
+        -32768, 32767));
 }
 
 void frmMain::cmdBar_MouseUp(Qt::MouseButton button, Qt::MouseButtons buttons)

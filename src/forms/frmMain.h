@@ -236,7 +236,7 @@ public:
     std::array<QAction*, ToolsItemCount> mnuTools{}; // index 0 unused
     std::array<QAction*, BookMarkItemCount> mnuBookMark{};
     std::array<QAction*, HelpItemCount> mnuHelp{};
-    std::array<QAction*, 11> mnuPara{};        // index 0 unused
+    std::array<QAction*, 11> mnuPara{}; // index 0 unused
     std::array<QAction*, 5> mnuFont{};
 
 protected:

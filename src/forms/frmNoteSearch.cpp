@@ -19,7 +19,6 @@ namespace tessavel {
 
 namespace {
 
-
 } // namespace
 
 frmNoteSearch::frmNoteSearch(Platform& platform, RecordSet& records, TextBox& noteBox,

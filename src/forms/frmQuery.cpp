@@ -25,7 +25,6 @@ namespace {
 constexpr int kRowTop = 600;
 constexpr int kRowStep = 420;
 
-
 } // namespace
 
 frmQuery::frmQuery(AppState& state, Platform& platform, RecordSet& records, QLineEdit& findBox,

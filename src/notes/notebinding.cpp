@@ -55,8 +55,7 @@ void NoteBinding::boxEdited(TextFn text)
 QString NoteBinding::sectionName(int row) const
 {
     const Book* book = m_records.book();
-    const QString roman =
-        book && book->hasRow(row) ? book->roman(row).trimmed() : QString();
+    const QString roman = book && book->hasRow(row) ? book->roman(row).trimmed() : QString();
     return roman.isEmpty() ? QStringLiteral("a section") : QStringLiteral("section ") + roman;
 }
 

@@ -36,7 +36,8 @@ QByteArray toWindows1252(const QString& text, int* unmappable)
         // encoder marks it with 0x1A, a byte that must never reach the file as text).
         for (qsizetype i = 0; i < text.size(); ++i) {
             qsizetype len = 1;
-            if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            if (text.at(i).isHighSurrogate() && i + 1 < text.size() &&
+                text.at(i + 1).isLowSurrogate())
                 len = 2;
             const QStringView one = QStringView(text).mid(i, len);
             const QByteArray bytes = encoder.encode(one);

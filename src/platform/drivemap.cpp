@@ -34,7 +34,9 @@ QString DriveMap::map(const QString& programPath) const
         QString rest = p.mid(2);
         while (rest.startsWith(QLatin1Char('/')))
             rest.remove(0, 1);
-        const QString& root = drive == QLatin1Char('c') ? m_c : drive == QLatin1Char('d') ? m_d : QString();
+        const QString& root = drive == QLatin1Char('c')   ? m_c
+                              : drive == QLatin1Char('d') ? m_d
+                                                          : QString();
         if (root.isEmpty())
             return QString(); // a drive that is not mapped holds nothing
         return rest.isEmpty() ? root : QDir(root).filePath(rest);
@@ -50,7 +52,9 @@ bool localFileExists(const QString& localPath)
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return errno == EACCES; // there, but held from us
-    struct stat st {};
+    struct stat st
+    {
+    };
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
     return regular;

@@ -117,11 +117,14 @@ std::unique_ptr<Book> Book::open(const QString& localPath, BookOpenError* error)
     if (rc != SQLITE_OK) {
         if (error)
             *error = {BookOpenError::Kind::Unreadable,
-                      book->m_db ? sql::lastError(book->m_db) : QStringLiteral("It cannot be opened.")};
+                      book->m_db ? sql::lastError(book->m_db)
+                                 : QStringLiteral("It cannot be opened.")};
         return nullptr;
     }
     sqlite3_busy_timeout(book->m_db, kBusyTimeoutMs);
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(QFile::encodeName(localPath).constData(), &st) == 0) {
         book->m_device = quint64(st.st_dev);
         book->m_inode = quint64(st.st_ino);
@@ -150,8 +153,8 @@ bool Book::load(BookOpenError* error)
         else if (why.contains(QLatin1String("no such column")))
             why = QStringLiteral("Its table tblMain lacks a field: ") +
                   why.section(QLatin1Char(':'), 1).trimmed() + QLatin1Char('.');
-        else if (why.startsWith(QLatin1String("It cannot be read: ")) ||
-                 code == SQLITE_CANTOPEN || code == SQLITE_IOERR || code == SQLITE_CORRUPT)
+        else if (why.startsWith(QLatin1String("It cannot be read: ")) || code == SQLITE_CANTOPEN ||
+                 code == SQLITE_IOERR || code == SQLITE_CORRUPT)
             kind = BookOpenError::Kind::Unreadable;
         if (error)
             *error = {kind, why};
@@ -206,9 +209,8 @@ bool Book::readRows(Rows& rows, int limit, qint64 deadlineNs, QString* why) cons
         if (rc != SQLITE_ROW)
             break;
         const int row = rows.size();
-        rows.rowids.push_back(m_withoutRowid && st.columnType(0) != SQLITE_INTEGER
-                                  ? kNoRowid
-                                  : st.columnInt(0));
+        rows.rowids.push_back(
+            m_withoutRowid && st.columnType(0) != SQLITE_INTEGER ? kNoRowid : st.columnInt(0));
         rows.ids.push_back(st.columnInt(1));
         const QByteArrayView body = st.columnView(2);
         const std::size_t at = rows.index.bytes();
@@ -452,9 +454,11 @@ bool Book::reloadIfChanged()
 
 bool Book::stillTheOpenedFile() const
 {
-    struct stat st {};
-    return ::stat(QFile::encodeName(m_path).constData(), &st) == 0 && quint64(st.st_dev) == m_device &&
-           quint64(st.st_ino) == m_inode;
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(m_path).constData(), &st) == 0 &&
+           quint64(st.st_dev) == m_device && quint64(st.st_ino) == m_inode;
 }
 
 bool Book::writeNote(int row, const QString& note, QString* error)
@@ -478,9 +482,10 @@ NoteWriteResult Book::writeNote(int row, const QString& note, const std::optiona
     // A note written into a file that was deleted or replaced meanwhile would be lost unseen.
     if (!stillTheOpenedFile()) {
         if (error)
-            *error = QStringLiteral("The book file %1 has been moved, replaced or deleted since the "
-                                    "program opened it.")
-                         .arg(m_path);
+            *error =
+                QStringLiteral("The book file %1 has been moved, replaced or deleted since the "
+                               "program opened it.")
+                    .arg(m_path);
         return NoteWriteResult::Failed;
     }
     if (!hasRow(row)) {

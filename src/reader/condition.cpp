@@ -97,7 +97,8 @@ QString Condition::describe() const
 
 bool Condition::operator==(const Condition& o) const
 {
-    return m_kind == o.m_kind && m_number == o.m_number && m_value == o.m_value && m_parts == o.m_parts;
+    return m_kind == o.m_kind && m_number == o.m_number && m_value == o.m_value &&
+           m_parts == o.m_parts;
 }
 
 RecordSource RecordSource::table()

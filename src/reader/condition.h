@@ -12,7 +12,17 @@ namespace tessavel {
 class Condition
 {
 public:
-    enum class Kind { PageEquals, RomanEquals, IdEquals, BodyContains, NoteContains, AllOf, AnyOf, Never };
+    enum class Kind
+    {
+        PageEquals,
+        RomanEquals,
+        IdEquals,
+        BodyContains,
+        NoteContains,
+        AllOf,
+        AnyOf,
+        Never
+    };
 
     static Condition pageEquals(qint64 page);
     static Condition romanEquals(const QString& roman);

@@ -93,7 +93,10 @@ private:
             return false;
         return m_source.isTable() ? m_book->hasRow(pos) : pos < int(m_rows.size());
     }
-    int count() const { return m_source.isTable() ? (m_book ? m_book->rowCount() : 0) : int(m_rows.size()); }
+    int count() const
+    {
+        return m_source.isTable() ? (m_book ? m_book->rowCount() : 0) : int(m_rows.size());
+    }
     int rowAt(int pos) const { return m_source.isTable() ? pos : m_rows[std::size_t(pos)]; }
     int positionOfRow(int row) const;
     bool contains(int row) const;

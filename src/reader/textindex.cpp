@@ -156,7 +156,8 @@ void TextIndex::build(const std::vector<QString>& texts)
     m_built = true;
 }
 
-void TextIndex::buildUtf8(std::size_t count, const std::function<const QByteArray&(std::size_t)>& textOf)
+void TextIndex::buildUtf8(std::size_t count,
+                          const std::function<const QByteArray&(std::size_t)>& textOf)
 {
     clear();
     m_starts.reserve(count + 1);
@@ -205,8 +206,9 @@ std::size_t TextIndex::search(const QByteArray& needle, std::size_t begin, std::
 {
     const auto n = std::size_t(needle.size());
     while (begin < end && end - begin >= n) {
-        const void* hit = n == 0 ? m_text.data() + begin
-                                 : ::memmem(m_text.data() + begin, end - begin, needle.constData(), n);
+        const void* hit = n == 0
+                              ? m_text.data() + begin
+                              : ::memmem(m_text.data() + begin, end - begin, needle.constData(), n);
         if (!hit)
             return npos;
         const auto off = std::size_t(static_cast<const char*>(hit) - m_text.data());

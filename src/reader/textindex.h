@@ -63,7 +63,7 @@ private:
     // Offset of the first hit in [begin, end) that lies wholly inside one row, or npos.
     std::size_t search(const QByteArray& needle, std::size_t begin, std::size_t end) const;
 
-    std::string m_text;               // rows separated by a NUL byte
+    std::string m_text;                     // rows separated by a NUL byte
     std::vector<std::uint32_t> m_starts{0}; // start of each row, then the end of the buffer
     bool m_built = false;
 };

@@ -15,17 +15,21 @@ class MemoryStore final : public SettingsBackend
 {
 public:
     explicit MemoryStore(QList<IniSettings::Entry> entries) : m_entries(std::move(entries)) {}
-    QString read(const QString&, const QString& section, const QString& key, const QString& def) override
+    QString read(const QString&, const QString& section, const QString& key,
+                 const QString& def) override
     {
         for (const auto& e : m_entries)
-            if (e.section.compare(section, Qt::CaseInsensitive) == 0 && e.key.compare(key, Qt::CaseInsensitive) == 0)
+            if (e.section.compare(section, Qt::CaseInsensitive) == 0 &&
+                e.key.compare(key, Qt::CaseInsensitive) == 0)
                 return e.value;
         return def;
     }
-    bool save(const QString&, const QString& section, const QString& key, const QString& value) override
+    bool save(const QString&, const QString& section, const QString& key,
+              const QString& value) override
     {
         for (auto& e : m_entries)
-            if (e.section.compare(section, Qt::CaseInsensitive) == 0 && e.key.compare(key, Qt::CaseInsensitive) == 0) {
+            if (e.section.compare(section, Qt::CaseInsensitive) == 0 &&
+                e.key.compare(key, Qt::CaseInsensitive) == 0) {
                 e.key = key;
                 e.value = value;
                 return true;
@@ -49,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MemoryStore store(IniSettings::parse(text));
     AppState s;
     LoadSettings(s, store);
-    if (s.gSettings.ParagraphsPerPage < 1 || s.gSettings.ParagraphsPerPage > 10 || s.gSettings.FontSize <= 0)
+    if (s.gSettings.ParagraphsPerPage < 1 || s.gSettings.ParagraphsPerPage > 10 ||
+        s.gSettings.FontSize <= 0)
         std::abort();
     MemoryStore saved({});
     SaveSettings(s, saved);
@@ -60,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     for (int i = 0; i < kBookmarkSlots; ++i) {
         const auto k = std::size_t(i);
-        if (again.gBookmarkText[k] != s.gBookmarkText[k] || again.gBookmarkSection[k] != s.gBookmarkSection[k] ||
+        if (again.gBookmarkText[k] != s.gBookmarkText[k] ||
+            again.gBookmarkSection[k] != s.gBookmarkSection[k] ||
             again.gBookmarkPage[k] != s.gBookmarkPage[k] ||
             again.gBookmarkID[k].toString() != settingFromVariant(s.gBookmarkID[k]))
             std::abort();

@@ -46,12 +46,19 @@ public:
     std::unique_ptr<PrintTarget> choosePrinter() override;
     std::optional<FontChoice> chooseFont(const FontChoice& initial) override;
     std::optional<quint32> chooseColor(quint32 initial) override;
-    void setClipboardText(const QString& text) override { clipboard = text; ++clipboardWrites; }
+    void setClipboardText(const QString& text) override
+    {
+        clipboard = text;
+        ++clipboardWrites;
+    }
     QSize screenSizeTwips() const override { return screen; }
     QDate today() const override { return date; }
     QString localPath(const QString& programPath) const override { return drives.map(programPath); }
     bool fileExists(const QString& programPath) const override;
-    bool canWrite(const QString& localPath) const override { return !readOnlyFiles.contains(localPath); }
+    bool canWrite(const QString& localPath) const override
+    {
+        return !readOnlyFiles.contains(localPath);
+    }
     // Files are real, in the temporary folder: the program's own safe writes do the work.
     FileKind fileKind(const QString& localPath) const override;
     bool writeFile(const QString& localPath, const QByteArray& bytes, QString* error) override;

@@ -2,7 +2,8 @@
 
 namespace tessavel::test {
 
-bookimport::SourceSection section(const QString& roman, std::optional<qint64> page, const QString& body)
+bookimport::SourceSection section(const QString& roman, std::optional<qint64> page,
+                                  const QString& body)
 {
     bookimport::SourceSection s;
     s.roman = roman;
@@ -20,14 +21,15 @@ void writeBook(const QString& path, const Sections& sections)
 
 Sections readerBook()
 {
-    static const int pages[30] = {1, 1, 2, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6, 7,
+    static const int pages[30] = {1, 1,  2,  3,  3,  4,  4,  4,  4,  5,  5,  5,  5,  6,  7,
                                   8, 10, 12, 16, 19, 20, 21, 22, 23, 25, 27, 30, 33, 36, 40};
     Sections out;
     for (int i = 1; i <= 30; ++i) {
-        out.push_back(section(QString::number(i), pages[i - 1],
-                              QStringLiteral("Section %1 speaks of grace and of patience.\nIts second "
-                                             "line ends here.")
-                                  .arg(i)));
+        out.push_back(
+            section(QString::number(i), pages[i - 1],
+                    QStringLiteral("Section %1 speaks of grace and of patience.\nIts second "
+                                   "line ends here.")
+                        .arg(i)));
     }
     return out;
 }

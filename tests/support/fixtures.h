@@ -14,7 +14,8 @@ namespace tessavel::test {
 using Sections = std::vector<bookimport::SourceSection>;
 
 // A section of a fixture book; the body's "\n" become CR LF as the importer makes them.
-bookimport::SourceSection section(const QString& roman, std::optional<qint64> page, const QString& body);
+bookimport::SourceSection section(const QString& roman, std::optional<qint64> page,
+                                  const QString& body);
 
 // Writes a book file; fails the test when it cannot.
 void writeBook(const QString& path, const Sections& sections);
