@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins
           libsqlite3-dev fonts-dejavu-core fonts-liberation2)
 if [ "${1:-}" = "--test" ]; then
-    packages+=(xvfb xauth xdotool imagemagick poppler-utils libbenchmark-dev clang libclang-rt-14-dev
+    packages+=(xvfb xauth xdotool imagemagick poppler-utils libbenchmark-dev clang clang-format libclang-rt-14-dev
                cups printer-driver-cups-pdf cups-client
                desktop-file-utils appstream sqlite3
                openbox x11-utils at-spi2-core python3-pyatspi dbus-x11 qt6-base-private-dev)
