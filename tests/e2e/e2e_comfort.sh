@@ -3,14 +3,8 @@
 # from the page, a word and Enter find it, with every occurrence marked; Ctrl+PageDown moves a
 # whole page; F1 and the Help menu open the help; and the same at a doubled display scale.
 source "$(dirname "$0")/lib.sh"
-INI=$XDG_CONFIG_HOME/vornik.ini
-
 stored_size() {
     sed -nE 's/^FontSize=([0-9]+).*/\1/Ip' "$INI"
-}
-
-section_in_title() {
-    title | sed -nE 's/^Tessavel - Section: ([0-9]+) .*/\1/p'
 }
 
 # A click into the page box, well inside its top left part.

@@ -231,7 +231,6 @@ key Escape
 quit_app
 
 # The font went through the dialog unchanged.
-INI=$XDG_CONFIG_HOME/vornik.ini
 grep -qi '^FontName=Times New Roman$' "$INI" || fail "the font name changed: $(grep -i '^FontName=' "$INI")"
 grep -qiE '^FontBold=(0|false)$' "$INI" || fail "the font became bold: $(grep -i '^FontBold=' "$INI")"
 grep -qiE '^FontItalic=(0|false)$' "$INI" || fail "the font became italic: $(grep -i '^FontItalic=' "$INI")"

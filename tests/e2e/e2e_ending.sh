@@ -2,13 +2,6 @@
 # and kill -HUP end the program as Exit does: a bookmark just added, the sections per page just
 # chosen and a note typed a second before are all there at the next start.
 source "$(dirname "$0")/lib.sh"
-DB=$WORK/run/vornik.mdb
-INI=$XDG_CONFIG_HOME/vornik.ini
-
-note_of() {
-    sqlite3 "$DB" "SELECT note FROM tblMain WHERE roman = '$1';"
-}
-
 # The program's processes started from this test's working folder.
 copies() {
     local n=0 p
@@ -16,13 +9,6 @@ copies() {
         [ "$(readlink "/proc/$p/cwd" 2>/dev/null)" = "$WORK/run" ] && n=$((n + 1))
     done
     echo "$n"
-}
-
-click_note_box() {
-    local height
-    height=$(xdotool getwindowgeometry "$WID" | sed -nE 's/.*Geometry: [0-9]+x([0-9]+).*/\1/p')
-    xdotool mousemove --sync --window "$WID" 300 $((height - 108)) click 1
-    sleep 0.3
 }
 
 # Sends a signal to the program and waits for it to end; fails unless it ends with status 0.
@@ -90,14 +76,7 @@ key Escape
 xdotool windowfocus --sync "$WID" || true
 
 # kill -HUP (the terminal closed) a second after a note on another page.
-key F5
-DLG=$(wait_window '^Go to page') || fail "no Go to page dialog"
-xdotool windowfocus --sync "$DLG" || true
-key ctrl+a
-type_text 19
-key Return
-wait_title '^Tessavel - Section: [0-9]+  pp?\.19'
-xdotool windowfocus --sync "$WID" || true
+goto_page 19
 SECTION=$(title | sed -nE 's/^Tessavel - Section: ([0-9]+) .*/\1/p')
 click_note_box
 type_text "typed just before kill -HUP"

@@ -3,10 +3,7 @@
 source "$(dirname "$0")/lib.sh"
 start_app
 wait_title '^Tessavel - Section: 1 '
-key alt+t
-key Up Return # the wizard is the last entry of the Tools menu
-FEAST=$(wait_window '^19-Day Feast Preparation Wizard$') || fail "no wizard"
-xdotool windowfocus --sync "$FEAST" || true
+open_feast_wizard
 type_text "Lindenfall" # the caret waits after the default text
 key alt+n
 key alt+n

@@ -3,7 +3,6 @@
 # with a row cleared by the mouse, is stored at once. The export refuses a planted link through
 # the real save dialog. A settings file that cannot be written is reported once.
 source "$(dirname "$0")/lib.sh"
-INI=$XDG_CONFIG_HOME/vornik.ini
 
 # Waits until the settings file holds a line (grep -E).
 wait_setting() {
@@ -55,11 +54,7 @@ key Escape
 key Escape
 
 # The community name typed in the Feast wizard is stored as soon as the step is passed.
-xdotool windowfocus --sync "$WID" || true
-key alt+t
-key Up Return # the wizard is the last entry of the Tools menu
-FEAST=$(wait_window '^19-Day Feast Preparation Wizard$') || fail "no wizard"
-xdotool windowfocus --sync "$FEAST" || true
+open_feast_wizard
 type_text "Lindenfall" # the caret waits after the default text
 key alt+n
 wait_setting '^Communityname=The Local Spiritual Assembly of the Orvanes of Lindenfall$'

@@ -2,21 +2,9 @@
 source "$(dirname "$0")/lib.sh"
 start_app
 wait_title '^Tessavel - Section: 1 '
-key F5
-DLG=$(wait_window '^Go to page') || fail "no Go to page dialog"
-xdotool windowfocus --sync "$DLG" || true
-key ctrl+a
-type_text 19
-key Return
-wait_title '^Tessavel - Section: [0-9]+  pp?\.19'
+goto_page 19
 # The book fills its pages: page 310 is reached, as the scroll bar and the dialog offer it.
-key F5
-DLG=$(wait_window '^Go to page') || fail "no Go to page dialog"
-xdotool windowfocus --sync "$DLG" || true
-key ctrl+a
-type_text 310
-key Return
-wait_title '^Tessavel - Section: [0-9]+  pp?\.3(1[0-9]|20)' || fail "page 310 not reached: '$(title)'"
+goto_page 310 '^Tessavel - Section: [0-9]+  pp?\.3(1[0-9]|20)'
 shot navigate-page310
 # The section list with the mouse and the keyboard: it opens on a click (it lies in the row of
 # frames along the bottom, right of the query buttons), End goes to the last section.

@@ -1,36 +1,6 @@
 # A note typed on a page is kept when paging away and back, survives Ctrl+X and a restart, is
 # found again by the note search, and a note left for three seconds survives kill -9.
 source "$(dirname "$0")/lib.sh"
-DB=$WORK/run/vornik.mdb
-
-# The note of the section with this number, as another program reads the file.
-note_of() {
-    sqlite3 "$DB" "SELECT note FROM tblMain WHERE roman = '$1';"
-}
-
-section_in_title() {
-    title | sed -nE 's/^Tessavel - Section: ([0-9]+) .*/\1/p'
-}
-
-goto_page() {
-    key F5
-    local dlg
-    dlg=$(wait_window '^Go to page') || fail "no Go to page dialog"
-    xdotool windowfocus --sync "$dlg" || true
-    key ctrl+a
-    type_text "$1"
-    key Return
-    wait_title "^Tessavel - Section: [0-9]+  pp?\\.$1"
-    xdotool windowfocus --sync "$WID" || true
-}
-
-# Clicks into the note box: it lies just above the frames along the bottom of the window.
-click_note_box() {
-    local height
-    height=$(xdotool getwindowgeometry "$WID" | sed -nE 's/.*Geometry: [0-9]+x([0-9]+).*/\1/p')
-    xdotool mousemove --sync --window "$WID" 300 $((height - 108)) click 1
-    sleep 0.3
-}
 
 start_app
 wait_title '^Tessavel - Section: 1 '

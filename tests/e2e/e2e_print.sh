@@ -202,11 +202,7 @@ done
 echo "page printed in 2 copies of $sheets sheets each ($(stat -c %s "$PDF") bytes): fonts $(pdffonts "$PDF" | awk 'NR > 2 { print $1 }' | tr '\n' ' ')"
 
 # The Feast wizard: three writings on "unity", printed in one copy.
-xdotool windowfocus --sync "$WID" || true
-key alt+t
-key Up Return # the wizard is the last entry of the Tools menu
-FEAST=$(wait_window '^19-Day Feast Preparation Wizard$') || fail "no wizard"
-xdotool windowfocus --sync "$FEAST" || true
+open_feast_wizard
 sleep 0.5 # a busy machine shows the wizard before its first box takes keys
 type_text "Lindenfall"
 key alt+n

@@ -102,6 +102,51 @@ quit_app() {
     fail "the program did not end on Ctrl+X"
 }
 
+# The book and the settings file the program uses in this test.
+DB=$WORK/run/vornik.mdb
+INI=$XDG_CONFIG_HOME/vornik.ini
+
+# The note of the section with this number, as another program reads the file.
+note_of() {
+    sqlite3 "$DB" "SELECT note FROM tblMain WHERE roman = '$1';"
+}
+
+section_in_title() {
+    title | sed -nE 's/^Tessavel - Section: ([0-9]+) .*/\1/p'
+}
+
+# Go to page with F5: types the page, presses Enter, waits for a title that shows it (or that
+# matches the pattern given), and gives the main window the focus again.
+goto_page() {
+    local page=$1 pattern=${2:-"^Tessavel - Section: [0-9]+  pp?\\.$1"}
+    key F5
+    local dlg
+    dlg=$(wait_window '^Go to page') || fail "no Go to page dialog"
+    xdotool windowfocus --sync "$dlg" || true
+    key ctrl+a
+    type_text "$page"
+    key Return
+    wait_title "$pattern"
+    xdotool windowfocus --sync "$WID" || true
+}
+
+# Clicks into the note box: it lies just above the frames along the bottom of the window.
+click_note_box() {
+    local height
+    height=$(xdotool getwindowgeometry "$WID" | sed -nE 's/.*Geometry: [0-9]+x([0-9]+).*/\1/p')
+    xdotool mousemove --sync --window "$WID" 300 $((height - 108)) click 1
+    sleep 0.3
+}
+
+# Opens the Feast wizard from the Tools menu by keyboard and gives it the focus; sets FEAST.
+open_feast_wizard() {
+    xdotool windowfocus --sync "$WID" || true
+    key alt+t
+    key Up Return # the wizard is the last entry of the Tools menu
+    FEAST=$(wait_window '^19-Day Feast Preparation Wizard$') || fail "no wizard"
+    xdotool windowfocus --sync "$FEAST" || true
+}
+
 cleanup() {
     [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
     [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
