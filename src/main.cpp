@@ -24,8 +24,8 @@ int main(int argc, char** argv)
 
     // One light look on every desktop, dark ones included; the page keeps the user's colours.
     tessavel::useProgramLook();
-    // The windows are laid out in twips for a small sans-serif face; the page and note boxes
-    // take the user's own font.
+    // Message boxes and common dialogs in a small sans-serif face like the program's windows,
+    // which set their own control font; the page and note boxes take the user's own font.
     QFont ui(QStringLiteral("Arial"));
     ui.setPointSizeF(8.25);
     QApplication::setFont(ui);
