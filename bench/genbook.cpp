@@ -207,6 +207,8 @@ std::vector<bookimport::SourceSection> shapeSections(Shape shape)
         return shortSections(4 * kShortSections);
     case Shape::ShortOneLine:
         return shortSections(kShortSections, 1, false);
+    case Shape::Million:
+        return shortSections(1000000);
     }
     return {};
 }
@@ -222,6 +224,8 @@ const char* shapeName(Shape shape)
         return "124k";
     case Shape::ShortOneLine:
         return "31k-oneline";
+    case Shape::Million:
+        return "1M";
     }
     return "?";
 }

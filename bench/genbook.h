@@ -34,10 +34,11 @@ inline constexpr const char* kQueryWords[7] = {"light",  "beauty", "love", "soul
 
 enum class Shape
 {
-    Short,       // about 31,000 sections of 10 to 600 characters, about 4 MB
-    Long,        // the text of Short in about 1,200 sections
-    ShortTimes4, // about 124,000 sections of 10 to 600 characters
-    ShortOneLine // the sections of Short without line breaks: one line per section
+    Short,        // about 31,000 sections of 10 to 600 characters, about 4 MB
+    Long,         // the text of Short in about 1,200 sections
+    ShortTimes4,  // about 124,000 sections of 10 to 600 characters
+    ShortOneLine, // the sections of Short without line breaks: one line per section
+    Million       // like Short, a million sections (about 130 MB), for the start-up script
 };
 
 inline constexpr int kShortSections = 31000;

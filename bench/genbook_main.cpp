@@ -20,7 +20,8 @@ int main(int argc, char** argv)
     } shapes[] = {{"31k", Shape::Short},
                   {"1.2k-long", Shape::Long},
                   {"124k", Shape::ShortTimes4},
-                  {"31k-oneline", Shape::ShortOneLine}};
+                  {"31k-oneline", Shape::ShortOneLine},
+                  {"1M", Shape::Million}};
     if (args.size() == 3) {
         for (const auto& s : shapes) {
             if (args[1] != QLatin1String(s.name))
@@ -33,6 +34,6 @@ int main(int argc, char** argv)
             return 0;
         }
     }
-    std::fprintf(stderr, "usage: tessavel-genbook 31k|1.2k-long|124k|31k-oneline OUT.mdb\n");
+    std::fprintf(stderr, "usage: tessavel-genbook 31k|1.2k-long|124k|31k-oneline|1M OUT.mdb\n");
     return 2;
 }

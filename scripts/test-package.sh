@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package, validates what it installs and, on a machine that may be changed,
-# installs it with apt, starts the installed program under Xvfb and removes it again.
+# Builds the Debian package, validates what it installs (lintian among the validators) and, on a
+# machine that may be changed, installs it with apt, starts the installed program under Xvfb
+# and removes it again.
 #
 #   scripts/test-package.sh [--build-dir DIR]
 #
@@ -63,10 +64,9 @@ gui_check() {
     stop_app() { if [ -n "${APP_PID:-}" ]; then kill "$APP_PID" 2>/dev/null || true; fi; }
     trap stop_app EXIT
 
-    # Starts the program and waits for its main window. With "notice", a message box titled
-    # "Tessavel" must come up on the way and is answered with Enter; without, none may.
+    # Starts the program and waits for its main window; no message box may come up.
     start_installed() {
-        local want_notice=${1:-} answered='' main='' box=''
+        local main='' box=''
         (cd "$work/run" &&
             exec setpriv --reuid "$uid" --regid "$gid" --clear-groups \
                 env -i HOME="$work/home" USER="$user" LOGNAME="$user" PATH=/usr/bin:/bin \
@@ -75,20 +75,10 @@ gui_check() {
         APP_PID=$!
         for _ in $(seq 1 $((GUI_TIMEOUT * 10))); do
             kill -0 "$APP_PID" 2>/dev/null || { cat "$work/app.log" >&2; fail "the installed program ended at start"; }
-            if [ -n "$want_notice" ] && [ -z "$answered" ] &&
-                box=$(xdotool search --onlyvisible --name '^Tessavel$' 2>/dev/null); then
-                xdotool windowfocus --sync "${box%%$'\n'*}" || true
-                xdotool key Return
-                answered=1
-            fi
-            if main=$(xdotool search --onlyvisible --name '^Tessavel - ' 2>/dev/null) &&
-                { [ -z "$want_notice" ] || [ -n "$answered" ]; }; then
-                break
-            fi
+            main=$(xdotool search --onlyvisible --name '^Tessavel - ' 2>/dev/null) && break
             sleep 0.1
         done
         [ -n "$main" ] || { cat "$work/app.log" >&2; fail "the installed program showed no main window"; }
-        [ -z "$want_notice" ] || [ -n "$answered" ] || fail "the installed program did not say that it copied the book"
         WID=${main%%$'\n'*}
         if box=$(xdotool search --onlyvisible --name '^Tessavel$' 2>/dev/null); then
             mkdir -p "$artefacts"
@@ -111,9 +101,9 @@ gui_check() {
         fail "the installed program did not end on Ctrl+X"
     }
 
-    # With the user's copy, the first start must say that it copied the book.
+    # The first start copies the installed book for the user's notes without a message.
     local copy_check=${TESSAVEL_PACKAGE_TEST_USER_COPY-1}
-    start_installed "${copy_check:+notice}"
+    start_installed
     local title=
     for _ in $(seq 1 50); do
         title=$(xdotool getwindowname "$WID")
@@ -131,13 +121,13 @@ gui_check() {
     quit_installed
 
     # The installed book is read-only for users: the first start copied it to the user's own
-    # place, said so once and opened the copy. A note written there is in the copy at the next
+    # place without a word and opened the copy. A note written there is in the copy at the next
     # start, and the installed book is left as it was.
     if [ -n "$copy_check" ]; then
         local copy="$work/home/.local/share/vornik/vornik.mdb"
         [ -f "$copy" ] || fail "no user's copy of the book at $copy after the first start"
         [ "$(stat -c %u "$copy")" = "$uid" ] || fail "the user's copy is not the user's"
-        start_installed "" # a later start finds the copy first and says nothing
+        start_installed # a later start finds the copy first and says nothing
         eval "$(xdotool getwindowgeometry --shell "$WID")"
         # the note box stands just above the row of frames along the bottom edge
         xdotool mousemove --window "$WID" $((WIDTH / 2)) $((HEIGHT - 110)) click 1
@@ -175,7 +165,7 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-need cmake cpack dpkg dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli
+need cmake cpack dpkg dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli lintian
 
 WORK=$(mktemp -d)
 INSTALLED=
@@ -198,7 +188,7 @@ fi
 cmake -S "$SOURCE_DIR" -B "$BUILD_DIR" "${generator[@]}" -DCMAKE_INSTALL_PREFIX=/usr \
     -DTESSAVEL_BUILD_TESTS=OFF -DTESSAVEL_BUILD_BENCH=OFF >"$WORK/configure.log" 2>&1 ||
     { cat "$WORK/configure.log" >&2; fail "configure failed"; }
-cmake --build "$BUILD_DIR" -j"$(nproc)" >"$WORK/build.log" 2>&1 ||
+cmake --build "$BUILD_DIR" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >"$WORK/build.log" 2>&1 ||
     { tail -50 "$WORK/build.log" >&2; fail "build failed"; }
 rm -f "$BUILD_DIR"/tessavel_*.deb
 (cd "$BUILD_DIR" && cpack -G DEB) >"$WORK/cpack.log" 2>&1 ||
@@ -240,6 +230,8 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 expect_file /usr/share/man/man1/tessavel.1.gz 644
 expect_file /usr/share/man/man1/tessavel-import.1.gz 644
+expect_file /usr/share/doc/tessavel/copyright 644
+expect_file /usr/share/doc/tessavel/changelog.gz 644
 if dpkg-deb -c "$DEB" | grep -Ev '^[-d]rw[-x]r-[-x]r-[-x] root/root ' | grep -q .; then
     dpkg-deb -c "$DEB" >&2
     fail "a file in the package is not root's or is writable by others"
@@ -247,6 +239,11 @@ fi
 # The book the installed program opens is the one the build made, not an empty file.
 cmp -s "$BUILD_DIR/vornik.mdb" "$STAGE/usr/share/vornik/vornik.mdb" || fail "the packaged book differs from the built one"
 "$STAGE/usr/bin/tessavel-import" --help | grep -q '^usage: tessavel-import' || fail "the packaged importer does not run"
+# Both answer --version without a display.
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$STAGE/usr/bin/tessavel" --version)" = "tessavel $VERSION" ] ||
+    fail "the packaged program does not give its version"
+[ "$(env -u DISPLAY "$STAGE/usr/bin/tessavel-import" --version)" = "tessavel-import $VERSION" ] ||
+    fail "the packaged importer does not give its version"
 echo "ok: files, modes and owners"
 
 echo "== desktop entry and AppStream metadata"
@@ -264,7 +261,23 @@ for page in tessavel tessavel-import; do
         [ -z "$warnings" ] || fail "man page $page.1: $warnings"
     fi
 done
+# The changelog's latest entry is this version.
+changelog_version=$(zcat "$STAGE/usr/share/doc/tessavel/changelog.gz" | sed -n '1s/^tessavel (\([^)]*\)).*/\1/p')
+[ "$changelog_version" = "$VERSION" ] || fail "the changelog's latest entry is '$changelog_version', not $VERSION"
 echo "ok: validated"
+
+# Debian's own checks of a package: any error or warning fails the test (information and
+# pedantic notes are shown but do not count).
+echo "== lintian"
+status=0
+lintian --info --display-info --tag-display-limit 0 "$DEB" >"$WORK/lintian.log" 2>&1 || status=$?
+cat "$WORK/lintian.log"
+# 0: no errors, 1: errors found (read from the tags below); anything else: lintian failed.
+[ "$status" -le 1 ] || fail "lintian did not run (status $status)"
+if grep -Eq '^[EW]: ' "$WORK/lintian.log"; then
+    fail "lintian reports errors or warnings"
+fi
+echo "ok: lintian"
 
 if ! may_install; then
     echo "done: the package was built and validated; installing it runs only with CI=true or" \

@@ -1,26 +1,63 @@
 // StartUp: read the settings, show the splash window, load and show the main window.
 
 #include "app/settings.h"
-#include "forms/appearance.h"
 #include "forms/frmMain.h"
 #include "forms/frmSplash.h"
 #include "platform/endsignals.h"
 #include "platform/qtplatform.h"
 #include "platform/runningcopy.h"
+#include "widgets/appearance.h"
 
 #include <QApplication>
 #include <QFont>
+#include <QMessageBox>
 #include <QSessionManager>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// --help and --version are answered before any window system is reached, so that they work
+// without a display and open no window where there is one. -1: not asked, start the program.
+int answerCommandLine(int argc, char** argv)
+{
+    if (argc != 2)
+        return -1;
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::fputs("tessavel " TESSAVEL_VERSION "\n", stdout);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        std::fputs("usage: tessavel [--help | --version]\n"
+                   "Reads, searches and annotates the book Tessavel in a window of its own.\n"
+                   "Help, Contents (F1) in the program lists its keys; man tessavel tells where\n"
+                   "the book, the notes and the settings are kept.\n",
+                   stdout);
+        return 0;
+    }
+    return -1;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (const int answered = answerCommandLine(argc, argv); answered >= 0)
+        return answered;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vornik"));
     // A second copy would show notes the first one changes and write over them: it brings
     // the running copy to the front instead, and ends.
     tessavel::RunningCopy copy(tessavel::RunningCopy::standardFolder());
-    if (copy.claim() == tessavel::RunningCopy::Role::Second)
+    const tessavel::RunningCopy::Role role = copy.claim();
+    if (role == tessavel::RunningCopy::Role::Second)
         return 0;
+    if (role == tessavel::RunningCopy::Role::Blocked) {
+        // Never an end without a word: the user learns what keeps the program from starting.
+        QMessageBox::critical(nullptr, tessavel::kTitle, copy.problem());
+        return 1;
+    }
 
     // One light look on every desktop, dark ones included; the page keeps the user's colours.
     tessavel::useProgramLook();
@@ -57,9 +94,9 @@ int main(int argc, char** argv)
     // settings saved.
     tessavel::EndSignals ends;
     QObject::connect(&ends, &tessavel::EndSignals::endRequested, &main,
-                     [&main] { main.EndFromOutside(); });
+                     [&main] { main.endFromOutside(); });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &main,
-                     [&main](QSessionManager&) { main.EndFromOutside(); });
+                     [&main](QSessionManager&) { main.endFromOutside(); });
     main.show();
     main.OpenRecordSet();
     return app.exec();

@@ -4,14 +4,13 @@
 
 #include "app/appstate.h"
 #include "fakeplatform.h"
-#include "forms/controls.h"
-#include "forms/datacontrol.h"
 #include "forms/frmAddBookMark.h"
 #include "forms/frmBookMark.h"
 #include "forms/frmFeast.h"
 #include "forms/frmFeastSelect.h"
 #include "forms/frmGoto.h"
 #include "forms/frmHeaders.h"
+#include "forms/frmHelp.h"
 #include "forms/frmMain.h"
 #include "forms/frmNoteSearch.h"
 #include "forms/frmQuery.h"
@@ -19,6 +18,8 @@
 #include "forms/frmoptions.h"
 #include "mainwindow.h"
 #include "notes/bookmarks.h"
+#include "widgets/controls.h"
+#include "widgets/datacontrol.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -30,7 +31,12 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QTimer>
 
 #ifdef TESSAVEL_HAVE_QPA
@@ -151,34 +157,34 @@ struct Session
         if (which == QLatin1String("main")) {
             opened = &w;
         } else if (which == QLatin1String("go to page")) {
-            w.mnuTools[4]->trigger();
+            w.mnuTools[frmMain::ToolsGoto]->trigger();
             opened = w.gotoDialog();
         } else if (which == QLatin1String("headers")) {
-            w.mnuView[1]->trigger();
+            w.mnuView[frmMain::ViewHeaders]->trigger();
             opened = w.headersDialog();
         } else if (which == QLatin1String("query")) {
-            QTest::mouseClick(w.cmdQuery[0], Qt::LeftButton);
+            QTest::mouseClick(w.cmdQuery[frmMain::QueryRun], Qt::LeftButton);
             opened = w.queryDialog();
         } else if (which == QLatin1String("note search")) {
-            w.mnuTools[3]->trigger();
+            w.mnuTools[frmMain::ToolsFindNote]->trigger();
             opened = w.noteSearchDialog();
         } else if (which == QLatin1String("add bookmark")) {
-            w.mnuBookMark[0]->trigger();
+            w.mnuBookMark[frmMain::BookMarkAdd]->trigger();
             opened = w.addBookmarkDialog();
         } else if (which == QLatin1String("bookmarks")) {
-            w.mnuBookMark[1]->trigger();
+            w.mnuBookMark[frmMain::BookMarkEdit]->trigger();
             opened = w.bookmarkDialog();
         } else if (which == QLatin1String("options")) {
-            w.mnuTools[1]->trigger();
+            w.mnuTools[frmMain::ToolsOptions]->trigger();
             opened = w.optionsDialog();
         } else if (which == QLatin1String("temporary window")) {
-            w.mnuView[0]->trigger();
+            w.mnuView[frmMain::ViewTempWindow]->trigger();
             opened = w.tempWindow();
         } else if (which == QLatin1String("about")) {
-            w.mnuHelp[4]->trigger();
+            w.mnuHelp[frmMain::HelpAbout]->trigger();
             opened = topLevel(QStringLiteral("frmAbout"));
         } else if (which.startsWith(QLatin1String("wizard "))) {
-            w.mnuTools[6]->trigger();
+            w.mnuTools[frmMain::ToolsFeast]->trigger();
             toWizardStep(w.feastWizard(), which.mid(7).toInt());
             opened = w.feastWizard();
         }
@@ -201,20 +207,85 @@ QStringList dialogs()
             QStringLiteral("wizard 4"),     QStringLiteral("wizard 5")};
 }
 
-// What the update handler saw: the type, the object and its description at that moment.
-struct SeenEvent
+// What a screen reader is told to say: the notifications that appear, each with the role of
+// the object it stands in (in a status bar a reader leaves the role out).
+struct Spoken
 {
-    QAccessible::Event type;
-    QObject* object;
-    QString description;
+    QString text;
+    QAccessible::Role container;
 };
-QList<SeenEvent> g_seen;
+QList<Spoken> g_spoken;
 
-void recordEvent(QAccessibleEvent* event)
+void recordSpoken(QAccessibleEvent* event)
 {
     QAccessibleInterface* iface = event->accessibleInterface();
-    g_seen.append({event->type(), event->object(),
-                   iface ? iface->text(QAccessible::Description) : QString()});
+    if (event->type() != QAccessible::ObjectShow || !iface ||
+        iface->role() != QAccessible::Notification)
+        return;
+    g_spoken.append({iface->text(QAccessible::Name),
+                     iface->parent() ? iface->parent()->role() : QAccessible::NoRole});
+}
+
+// Switches accessibility on for its lifetime and records what is spoken meanwhile.
+class Listening
+{
+public:
+    Listening()
+    {
+        QTest::qWait(20); // what was due before is said before
+#ifdef TESSAVEL_HAVE_QPA
+        m_access = QGuiApplicationPrivate::platformIntegration()->accessibility();
+        if (m_access)
+            m_access->setActive(true);
+#endif
+        g_spoken.clear();
+        QAccessible::installUpdateHandler(recordSpoken);
+    }
+    ~Listening()
+    {
+        QAccessible::installUpdateHandler(nullptr);
+#ifdef TESSAVEL_HAVE_QPA
+        if (m_access)
+            m_access->setActive(false);
+#endif
+    }
+    bool active() const
+    {
+        return QAccessible::isActive();
+    }
+
+    // Everything said once the event loop has run a little after the last step.
+    QStringList said() const
+    {
+        QTest::qWait(50);
+        QStringList texts;
+        for (const Spoken& s : std::as_const(g_spoken)) {
+            if (s.container != QAccessible::StatusBar)
+                texts << QStringLiteral("(not in a status bar) ") + s.text;
+            else
+                texts << s.text;
+        }
+        return texts;
+    }
+
+private:
+#ifdef TESSAVEL_HAVE_QPA
+    QPlatformAccessibility* m_access = nullptr;
+#endif
+};
+
+// "Tessavel - Section: 12  pp.5-6" in words.
+QString placeOfCaption(const QString& caption)
+{
+    static const QRegularExpression parts(
+        QStringLiteral("^Tessavel - Section: (\\S+)  (?:p\\.(\\S+)|pp\\.(\\S+)-(\\S+))$"));
+    const QRegularExpressionMatch m = parts.match(caption);
+    if (!m.hasMatch())
+        return QStringLiteral("(caption '%1')").arg(caption);
+    if (!m.captured(2).isEmpty())
+        return QStringLiteral("Section %1, page %2").arg(m.captured(1), m.captured(2));
+    return QStringLiteral("Section %1, pages %2 to %3")
+        .arg(m.captured(1), m.captured(3), m.captured(4));
 }
 
 } // namespace
@@ -364,6 +435,164 @@ private Q_SLOTS:
         QCOMPARE(selectedRows(list), QList<int>{2});
     }
 
+    // A combo box offers its value as its text, where screen readers read it, and a value
+    // stepped with the arrows in the closed box is said; one chosen in the opened list, which
+    // the reader has just read there, is not said again.
+    void aComboBoxSaysItsNewValue_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("section list") << "main"
+                                      << "cmbGoto"
+                                      << "2";
+        QTest::newRow("query connector") << "query"
+                                         << "cboAndOr(2)"
+                                         << "OR";
+        QTest::newRow("sections per page") << "options"
+                                           << "cboParagraphsPerPage"
+                                           << "5";
+        QTest::newRow("wizard's number of writings") << "wizard 3"
+                                                     << "cmbNumber"
+                                                     << "6";
+    }
+
+    void aComboBoxSaysItsNewValue()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, control);
+        QFETCH(QString, next);
+        Session s;
+        Listening listening;
+        if (!listening.active())
+            QSKIP("accessibility cannot be switched on here");
+        QWidget* w = s.open(window);
+        QVERIFY(w);
+        auto* box = w->findChild<QComboBox*>(control);
+        QVERIFY(box);
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        (void)listening.said(); // what opening the window said
+        g_spoken.clear();
+        QTest::keyClick(w->windowHandle(), Qt::Key_Down);
+        QCOMPARE(box->currentText(), next);
+        const QStringList said = listening.said();
+        QVERIFY2(!said.isEmpty() && said.front() == next, qPrintable(said.join(" | ")));
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(box)->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->text(0, text->characterCount()), next);
+
+        // Chosen in the opened list: said there already.
+        g_spoken.clear();
+        box->showPopup();
+        QTRY_VERIFY(box->view()->isVisible());
+        QTest::keyClick(box->view(), Qt::Key_Up);
+        QTest::keyClick(box->view(), Qt::Key_Return);
+        QTRY_VERIFY(!box->view()->isVisible());
+        QVERIFY(box->currentText() != next);
+        QVERIFY2(!listening.said().contains(box->currentText()),
+                 qPrintable(listening.said().join(" | ")));
+    }
+
+    // Each step of the Feast wizard says its title, its number and its explanation as it
+    // appears; on opening, the first field's name and explanation are read with the window and
+    // only the number is said.
+    void wizardStepsSayThemselves_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("opening") << 1 << "Step 1 of 5";
+        QTest::newRow("step 2") << 2
+                                << "Feast Name, Step 2 of 5. Please choose the name of the Feast.";
+        QTest::newRow("step 4") << 4
+                                << "Topic for this Feast, Step 4 of 5. Enter ONE word describing "
+                                   "a theme for the Writings to be selected. eg 'unity'";
+        QTest::newRow("step 5") << 5
+                                << "Output, Step 5 of 5. How would you like to output the "
+                                   "Writings you chose? SAVE TO DISK is strongly recommended as "
+                                   "it gives you more control.";
+    }
+
+    void wizardStepsSayThemselves()
+    {
+        QFETCH(int, step);
+        QFETCH(QString, expected);
+        Session s;
+        Listening listening;
+        if (!listening.active())
+            QSKIP("accessibility cannot be switched on here");
+        QWidget* w = s.open(QStringLiteral("wizard %1").arg(step));
+        QVERIFY(w);
+        const QStringList said = listening.said();
+        QVERIFY2(!said.isEmpty() && said.back() == expected, qPrintable(said.join(" | ")));
+    }
+
+    void theHeadersIndexSaysItsChosenEntry()
+    {
+        Session s;
+        Listening listening;
+        if (!listening.active())
+            QSKIP("accessibility cannot be switched on here");
+        auto* headers = static_cast<frmHeaders*>(s.open(QStringLiteral("headers")));
+        QVERIFY(headers);
+        QVERIFY(headers->lstAll->count() > 1);
+        QCOMPARE(listening.said().join(QStringLiteral(" | ")),
+                 QStringLiteral("%1, 1 of %2")
+                     .arg(headers->lstAll->item(0)->text())
+                     .arg(headers->lstAll->count()));
+    }
+
+    // A screen reader builds a line from the text's attribute runs: they cover the characters,
+    // so that the last one of a line or a selection is not left out.
+    void aLineEditReadsWhole()
+    {
+        Session s;
+        frmMain& w = *s.main;
+        w.txtFind->setText(QStringLiteral("watchman"));
+        w.txtFind->selectAll();
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w.txtFind);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Text to look for"));
+        QAccessibleTextInterface* text = iface->textInterface();
+        QVERIFY(text);
+        QVERIFY(iface->editableTextInterface());
+        for (int offset : {0, 7}) {
+            int start = -1, end = -1;
+            text->attributes(offset, &start, &end);
+            QCOMPARE(text->text(start, end), QStringLiteral("watchman"));
+        }
+        int start = -1, end = -1;
+        QCOMPARE(text->selectionCount(), 1);
+        text->selection(0, &start, &end);
+        QCOMPARE(text->text(start, end), QStringLiteral("watchman"));
+        iface->editableTextInterface()->replaceText(0, 5, QStringLiteral("sea"));
+        QCOMPARE(w.txtFind->text(), QStringLiteral("seaman"));
+    }
+
+    // The help has a caret for the arrows, so that it is read line by line; Ctrl+Down and
+    // Ctrl+Up go from heading to heading.
+    void theHelpIsReadHeadingByHeading()
+    {
+        Session s;
+        s.main->showHelp();
+        frmHelp* help = s.main->helpWindow();
+        QVERIFY(help);
+        help->activateWindow();
+        help->txtHelp->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(help->txtHelp));
+        QVERIFY(help->txtHelp->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+        const auto caretLine = [help] { return help->txtHelp->textCursor().block().text(); };
+        QTest::keyClick(help->windowHandle(), Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(caretLine(), QStringLiteral("Reading"));
+        QTest::keyClick(help->windowHandle(), Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(caretLine(), QStringLiteral("Finding"));
+        QTest::keyClick(help->windowHandle(), Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(caretLine(), QStringLiteral("Reading"));
+        const int before = help->txtHelp->textCursor().position();
+        QTest::keyClick(help->windowHandle(), Qt::Key_Down);
+        QVERIFY(help->txtHelp->textCursor().position() > before);
+    }
+
     // Hidden entries are still listed to assistive technology: none may be nameless.
     void noNamelessMenuEntry()
     {
@@ -382,9 +611,10 @@ private Q_SLOTS:
         walk(QAccessible::queryAccessibleInterface(s.main->menuBar()));
         QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QStringLiteral(", "))));
         // The free places stay out of sight, and a used one shows its bookmark.
-        QVERIFY(!s.main->mnuBookMark[5]->isVisible());
-        QVERIFY(s.main->mnuBookMark[3]->isVisible());
-        QCOMPARE(s.main->mnuBookMark[3]->text(), QStringLiteral("1 first"));
+        QVERIFY(!s.main->mnuBookMark[frmMain::BookMarkFirstSlot + 2]->isVisible());
+        QVERIFY(s.main->mnuBookMark[frmMain::BookMarkFirstSlot]->isVisible());
+        QCOMPARE(s.main->mnuBookMark[frmMain::BookMarkFirstSlot]->text(),
+                 QStringLiteral("1 first"));
     }
 
     void theWizardIsADialog()
@@ -425,6 +655,42 @@ private Q_SLOTS:
         QVERIFY(QApplication::focusWidget() != b);
         QVERIFY(QApplication::focusWidget());
         QCOMPARE(QApplication::focusWidget()->window(), static_cast<QWidget*>(&w));
+    }
+
+    // Tab enters the search options at the checked one and leaves them after it; the arrows
+    // move the choice and the Tab stop with it. The scroll bar is a Tab stop whose arrows move
+    // the page.
+    void tabStopsOfTheMainWindow()
+    {
+        Session s;
+        frmMain& w = *s.main;
+        const auto tabFrom = [&w](QWidget* from) -> QWidget* {
+            from->setFocus();
+            if (!QTest::qWaitFor([from] { return QApplication::focusWidget() == from; }))
+                return nullptr;
+            QTest::keyClick(w.windowHandle(), Qt::Key_Tab);
+            return QApplication::focusWidget();
+        };
+        QCOMPARE(w.optFind[1]->isChecked(), true);
+        QCOMPARE(tabFrom(w.txtFind), static_cast<QWidget*>(w.optFind[1]));
+        QWidget* after = tabFrom(w.optFind[1]);
+        QVERIFY(after && after != w.optFind[0]);
+        QCOMPARE(after->window(), static_cast<QWidget*>(&w));
+        w.optFind[1]->setFocus();
+        QTest::keyClick(w.windowHandle(), Qt::Key_Up);
+        QVERIFY(w.optFind[0]->isChecked());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.optFind[0]));
+        QCOMPARE(tabFrom(w.txtFind), static_cast<QWidget*>(w.optFind[0]));
+
+        // The scroll bar, reached by Tab from the control before it.
+        QWidget* beforeBar = w.hsbMain->previousInFocusChain();
+        while (beforeBar && !(beforeBar->focusPolicy() & Qt::TabFocus))
+            beforeBar = beforeBar->previousInFocusChain();
+        QVERIFY(beforeBar);
+        QCOMPARE(tabFrom(beforeBar), static_cast<QWidget*>(w.hsbMain));
+        const QString title = w.windowTitle();
+        QTest::keyClick(w.windowHandle(), Qt::Key_PageDown); // five printed pages on
+        QTRY_VERIFY(w.windowTitle() != title);
     }
 
     void ctrlTabTypesATabInTheNote()
@@ -490,51 +756,81 @@ private Q_SLOTS:
         QVERIFY(s.state.gFeastWritings.isEmpty());
     }
 
-    // Moving to another page tells assistive technology the new caption through the page box.
-    void pageChangeIsAnnounced_data()
+    // Every way of moving has the new place said once, in words, wherever the focus is.
+    void pageChangeIsSpokenOnce_data()
     {
-        QTest::addColumn<int>("how");
-        QTest::newRow("next section arrow") << 0;
-        QTest::newRow("section list") << 1;
-        QTest::newRow("go to page") << 2;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("next section arrow, focus on it") << "arrow";
+        QTest::newRow("Ctrl+PageDown in the search box") << "ctrl+pagedown search";
+        QTest::newRow("Ctrl+PageDown in the note") << "ctrl+pagedown note";
+        QTest::newRow("section list") << "section list";
+        QTest::newRow("go to page dialog") << "go to page";
+        QTest::newRow("scroll bar") << "scroll bar";
     }
 
-    void pageChangeIsAnnounced()
+    void pageChangeIsSpokenOnce()
     {
-#ifndef TESSAVEL_HAVE_QPA
-        QSKIP("Qt's private headers are not installed: accessibility cannot be switched on");
-#else
-        QFETCH(int, how);
+        QFETCH(QString, how);
         Session s;
         frmMain& w = *s.main;
-        QPlatformAccessibility* access =
-            QGuiApplicationPrivate::platformIntegration()->accessibility();
-        QVERIFY(access);
-        access->setActive(true);
-        QAccessible::installUpdateHandler(recordEvent);
-        g_seen.clear();
+        Listening listening;
+        if (!listening.active())
+            QSKIP("accessibility cannot be switched on here");
         const QString before = w.windowTitle();
-        if (how == 0) {
+        if (how == QLatin1String("arrow")) {
             w.datMain->click(DataControl::Arrow::Next);
-        } else if (how == 1) {
+        } else if (how.startsWith(QLatin1String("ctrl+pagedown"))) {
+            QWidget* box =
+                how.endsWith(QLatin1String("note")) ? static_cast<QWidget*>(w.txtNote) : w.txtFind;
+            box->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), box);
+            QTest::keyClick(w.windowHandle(), Qt::Key_PageDown, Qt::ControlModifier);
+        } else if (how == QLatin1String("section list")) {
             w.cmbGoto->setCurrentIndex(14);
             Q_EMIT w.cmbGoto->activated(14);
+        } else if (how == QLatin1String("scroll bar")) {
+            w.hsbMain->triggerAction(QAbstractSlider::SliderPageStepAdd);
         } else {
             auto* dlg = static_cast<frmGoto*>(s.open(QStringLiteral("go to page")));
             dlg->cmbPage->setEditText(QStringLiteral("12"));
             QTest::keyClick(dlg->windowHandle(), Qt::Key_Return);
         }
-        QAccessible::installUpdateHandler(nullptr);
-        access->setActive(false);
-        QVERIFY(w.windowTitle() != before);
-        QStringList announced;
-        for (const SeenEvent& e : std::as_const(g_seen))
-            if (e.object == w.txtMain && e.type == QAccessible::DescriptionChanged)
-                announced << e.description;
-        QCOMPARE(announced, QStringList{w.windowTitle()});
+        QTRY_VERIFY(w.windowTitle() != before);
+        QCOMPARE(listening.said().join(QStringLiteral(" | ")), placeOfCaption(w.windowTitle()));
         QCOMPARE(QAccessible::queryAccessibleInterface(w.txtMain)->text(QAccessible::Name),
                  QStringLiteral("Page"));
-#endif
+    }
+
+    // A find says what it found and where, once, in place of the move; UnQuery says where the
+    // reader is even when the caption stays.
+    void findAndUnQuerySayWhere_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("hit on the same page") << "Section 3 speaks"
+                                              << "Section 3 speaks, Section 3, page 2";
+        QTest::newRow("hit on a later page") << "Section 14 speaks"
+                                             << "Section 14 speaks, Section 14, page 6";
+    }
+
+    void findAndUnQuerySayWhere()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, expected);
+        Session s;
+        frmMain& w = *s.main;
+        Listening listening;
+        if (!listening.active())
+            QSKIP("accessibility cannot be switched on here");
+        w.txtFind->setFocus();
+        w.optFind[1]->setChecked(true); // any part
+        w.txtFind->setText(search);
+        QTest::keyClick(w.windowHandle(), Qt::Key_Return);
+        QCOMPARE(listening.said().join(QStringLiteral(" | ")), expected);
+        g_spoken.clear();
+        w.cmdQuery[frmMain::QueryUndo]->click();
+        QCOMPARE(listening.said().join(QStringLiteral(" | ")),
+                 QStringLiteral("Whole book, ") + placeOfCaption(w.windowTitle()));
     }
 };
 

@@ -30,7 +30,7 @@ class Lock
 public:
     explicit Lock(const QString& path)
     {
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
         m_held = sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     ~Lock()
@@ -173,6 +173,77 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(platform.localPath(QStringLiteral("c:\\vornik\\vornik.mdb"))));
     }
 
+    // Something at the book's place that no book can be: told as what it is, never waited on.
+    void bookPlaceHoldsNoFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("is a folder");
+        QTest::newRow("a pipe") << QStringLiteral("pipe") << QStringLiteral("pipe or a device");
+        QTest::newRow("tblMain is a view") << QStringLiteral("view") << QStringLiteral("is a view");
+    }
+
+    void bookPlaceHoldsNoFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, told);
+        FakePlatform platform;
+        const QString path = platform.localPath(QStringLiteral("c:\\vornik\\vornik.mdb"));
+        QDir().mkpath(QFileInfo(path).path());
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == QLatin1String("pipe")) {
+#ifdef Q_OS_WIN
+            QSKIP("Windows has no named pipes among the files of a folder");
+#else
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
+        } else {
+            writeBook(path, readerBook());
+            sqlite3* db = nullptr;
+            sqlite3_open(QFile::encodeName(path).constData(), &db);
+            QCOMPARE(sqlite3_exec(db,
+                                  "ALTER TABLE tblMain RENAME TO t; CREATE VIEW tblMain AS "
+                                  "SELECT * FROM t;",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_close(db);
+        }
+        const UserBook found = openUserBook(platform, 200);
+        QVERIFY(!found.book);
+        QCOMPARE(platform.messages.size(), 1);
+        QVERIFY2(platform.lastMessage().contains(path), qPrintable(platform.lastMessage()));
+        QVERIFY2(platform.lastMessage().contains(told), qPrintable(platform.lastMessage()));
+        QVERIFY(!platform.lastMessage().contains(QStringLiteral("Unable to find")));
+    }
+
+    // The user's own copy of a read-only book is theirs to keep and open elsewhere: it carries
+    // none of the triggers the shared file held.
+    void ownCopyCarriesNoTrigger()
+    {
+        FakePlatform platform;
+        const QString shared = shareReadOnly(platform);
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(shared).constData(), &db);
+        QCOMPARE(sqlite3_exec(db,
+                              "CREATE TRIGGER wipe AFTER UPDATE ON tblMain BEGIN UPDATE tblMain "
+                              "SET note='WIPED'; END;",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+        const UserBook found = openUserBook(platform, 200);
+        QVERIFY(found.book);
+        QCOMPARE(found.program, QStringLiteral("c:\\vornik\\vornik.mdb"));
+        sqlite3_open(QFile::encodeName(found.local).constData(), &db);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema WHERE type='trigger'", -1, &st,
+                           nullptr);
+        QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+        QCOMPARE(sqlite3_column_int(st, 0), 0);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+
     // The copy may come to hold the user's notes: it gets the permissions the user gives their
     // own new files, not a fixed mode that lets everyone read it.
     void ownCopyTakesTheUsersPermissions_data()
@@ -188,6 +259,13 @@ private Q_SLOTS:
         QFETCH(int, mask);
         FakePlatform platform;
         shareReadOnly(platform);
+#ifdef Q_OS_WIN
+        // No umask: the copy takes the access list of the user's own folder.
+        Q_UNUSED(mask);
+        const UserBook found = openUserBook(platform, 200);
+        QVERIFY(found.book);
+        QCOMPARE(found.program, QStringLiteral("c:\\vornik\\vornik.mdb"));
+#else
         const mode_t before = ::umask(mode_t(mask));
         const UserBook found = openUserBook(platform, 200);
         ::umask(before);
@@ -198,10 +276,46 @@ private Q_SLOTS:
         };
         QCOMPARE(::stat(QFile::encodeName(found.local).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0666 & ~mask);
+#endif
         QCOMPARE(QDir(QFileInfo(found.local).path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("vornik.mdb")}); // nothing half-copied beside it
-        QCOMPARE(platform.messages.size(), 1);
-        QCOMPARE(platform.messages.first().icon, MsgIcon::Information);
+        QVERIFY(platform.messages.isEmpty()); // the installed book: copied without a word
+    }
+
+    // The book installed with the program (the shared data folder, drive d:) is copied for the
+    // user's notes without a word, as the help says where notes are kept; a read-only book the
+    // user put somewhere else is copied too, and they are told why and where.
+    void readOnlyBookCopied_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("installed with the program") << "d:\\vornik\\vornik.mdb" << false;
+        QTest::newRow("installed in another family folder")
+            << "d:\\vetrin\\vornik\\vornik.mdb" << false;
+        QTest::newRow("the user's family folder") << "c:\\qelvar\\vornik\\vornik.mdb" << true;
+        QTest::newRow("the current folder") << "vornik.mdb" << true;
+    }
+
+    void readOnlyBookCopied()
+    {
+        QFETCH(QString, place);
+        QFETCH(bool, told);
+        FakePlatform platform;
+        const QString local = platform.localPath(place);
+        QVERIFY(QDir().mkpath(QFileInfo(local).absolutePath()));
+        writeBook(local, readerBook());
+        platform.readOnlyFiles << local;
+        const UserBook found = openUserBook(platform, 200);
+        QFile::remove(local); // the current folder is shared by the tests
+        QVERIFY(found.book);
+        QCOMPARE(found.program, QStringLiteral("c:\\vornik\\vornik.mdb"));
+        QCOMPARE(found.book->rowCount(), 30);
+        QCOMPARE(platform.messages.size(), told ? 1 : 0);
+        if (told) {
+            QCOMPARE(platform.messages.first().icon, MsgIcon::Information);
+            QVERIFY(platform.lastMessage().contains(QStringLiteral("cannot be written")));
+            QVERIFY(platform.lastMessage().contains(found.local));
+        }
     }
 
     // No copy can be made: the book is read from where it is, and the user told once.

@@ -27,7 +27,7 @@ namespace {
 // when it refuses.
 QPointer<frmAddBookMark> addThroughDialog(frmMain& w, const QString& description)
 {
-    w.mnuBookMark[0]->trigger();
+    w.mnuBookMark[frmMain::BookMarkAdd]->trigger();
     QPointer<frmAddBookMark> dlg = w.addBookmarkDialog();
     if (!dlg)
         return dlg;
@@ -86,7 +86,7 @@ private Q_SLOTS:
         QVERIFY(dlg->txtAddBookMark->text().isEmpty());
         QVERIFY(dlg->cmdAddBookMark[0]->isDefault());
         // a second choice brings the same dialog forward
-        w->mnuBookMark[0]->trigger();
+        w->mnuBookMark[frmMain::BookMarkAdd]->trigger();
         QCOMPARE(w->addBookmarkDialog(), dlg.data());
         goTo(*w, QStringLiteral("20")); // the user pages while the dialog is open
         dlg->txtAddBookMark->setText(QStringLiteral("On patience"));
@@ -135,7 +135,7 @@ private Q_SLOTS:
             }
         } else {
             addThroughDialog(*w, QStringLiteral("first words"));
-            w->mnuBookMark[1]->trigger();
+            w->mnuBookMark[frmMain::BookMarkEdit]->trigger();
             QPointer<frmBookMark> dlg = w->bookmarkDialog();
             QVERIFY(dlg);
             dlg->txtBookmark[0]->setText(typed);
@@ -158,7 +158,8 @@ private Q_SLOTS:
             QVERIFY(!addThroughDialog(*w, QStringLiteral("mark %1").arg(k)));
         }
         QCOMPARE(visibleMenu(*w).size(), 9);
-        QCOMPARE(w->mnuBookMark[11]->text(), QStringLiteral("26 mark 8"));
+        QCOMPARE(w->mnuBookMark[frmMain::BookMarkFirstSlot + 8]->text(),
+                 QStringLiteral("26 mark 8"));
         const AppState before = state;
         QPointer<frmAddBookMark> dlg = addThroughDialog(*w, QStringLiteral("a tenth"));
         QCOMPARE(platform.messages.size(), 1);
@@ -189,7 +190,7 @@ private Q_SLOTS:
             goTo(*w, QString::fromLatin1(s));
             addThroughDialog(*w, QStringLiteral("at ") + QString::fromLatin1(s));
         }
-        w->mnuBookMark[1]->trigger();
+        w->mnuBookMark[frmMain::BookMarkEdit]->trigger();
         QPointer<frmBookMark> dlg = w->bookmarkDialog();
         QVERIFY(dlg);
         QCOMPARE(dlg->windowTitle(), QStringLiteral("Bookmarks"));
@@ -215,7 +216,7 @@ private Q_SLOTS:
         QCOMPARE(state.gBookmarkText[9], QStringLiteral("untouched"));
         QCOMPARE(state.gBookmarkID[9].toString(), QStringLiteral("77"));
         // the moved bookmark still jumps; a new one goes into slot 2
-        w->mnuBookMark[4]->trigger();
+        w->mnuBookMark[frmMain::BookMarkFirstSlot + 1]->trigger();
         QCOMPARE(roman(*w), QStringLiteral("9"));
         goTo(*w, QStringLiteral("21"));
         addThroughDialog(*w, QStringLiteral("new"));
@@ -237,7 +238,7 @@ private Q_SLOTS:
         auto& [platform, state, w] = fixture;
         addThroughDialog(*w, QStringLiteral("keep me"));
         const AppState before = state;
-        w->mnuBookMark[1]->trigger();
+        w->mnuBookMark[frmMain::BookMarkEdit]->trigger();
         QPointer<frmBookMark> dlg = w->bookmarkDialog();
         QTest::mouseClick(dlg->cmdClear[0], Qt::LeftButton);
         if (escape)
@@ -257,7 +258,7 @@ private Q_SLOTS:
         goTo(*w, QStringLiteral("15"));
         w->records().moveNext();
         QVERIFY(w->records().field(u"roman").toString().isEmpty());
-        w->mnuBookMark[0]->trigger();
+        w->mnuBookMark[frmMain::BookMarkAdd]->trigger();
         QPointer<frmAddBookMark> dlg = w->addBookmarkDialog();
         QCOMPARE(dlg->windowTitle(), QStringLiteral("Add BookMark to Section: , page "));
         dlg->txtAddBookMark->setText(QStringLiteral("unnumbered"));
@@ -266,7 +267,7 @@ private Q_SLOTS:
         QCOMPARE(state.gBookmarkPage[0], QString());
         QCOMPARE(visibleMenu(*w), QStringList{QStringLiteral("  unnumbered")});
         goTo(*w, QStringLiteral("1"));
-        w->mnuBookMark[3]->trigger();
+        w->mnuBookMark[frmMain::BookMarkFirstSlot]->trigger();
         QCOMPARE(w->records().position(), 15);
     }
 
@@ -278,7 +279,7 @@ private Q_SLOTS:
         state.gBookmarkText[9] = QStringLiteral("nine");
         state.gBookmarkID[9] = QStringLiteral("4");
         auto w = openMainWindow(state, platform);
-        w->mnuBookMark[1]->trigger();
+        w->mnuBookMark[frmMain::BookMarkEdit]->trigger();
         QPointer<frmBookMark> dlg = w->bookmarkDialog();
         QVERIFY(dlg && dlg->isVisible());
         QCOMPARE(platform.messages.size(), 1);
@@ -333,7 +334,7 @@ private Q_SLOTS:
         state.gBookmarkSection[1] = QStringLiteral("3");
         state.gBookmarkID[1] = QStringLiteral("3");
         auto w = openMainWindow(state, platform);
-        w->mnuBookMark[1]->trigger();
+        w->mnuBookMark[frmMain::BookMarkEdit]->trigger();
         QPointer<frmBookMark> dlg = w->bookmarkDialog();
         QCOMPARE(dlg->txtBookmark[0]->isVisible(), listed);
         if (listed)
@@ -392,7 +393,7 @@ private Q_SLOTS:
         LoadSettings(state, platform.settings());
         auto w = openMainWindow(state, platform);
         QCOMPARE(visibleMenu(*w), QStringList{QStringLiteral("12 from before")});
-        w->mnuBookMark[3]->trigger();
+        w->mnuBookMark[frmMain::BookMarkFirstSlot]->trigger();
         if (section.isEmpty()) {
             QCOMPARE(platform.messageTexts(),
                      QStringList{QStringLiteral("No more text found with your attributes.")});
@@ -403,7 +404,7 @@ private Q_SLOTS:
         }
         // the Bookmarks dialog counts a key that is a positive number as present
         platform.messages.clear();
-        w->mnuBookMark[1]->trigger();
+        w->mnuBookMark[frmMain::BookMarkEdit]->trigger();
         QPointer<frmBookMark> dlg = w->bookmarkDialog();
         const bool present = bookmarkKeyValue(storedKey) > 0;
         QCOMPARE(dlg->txtBookmark[0]->isVisible(), present);

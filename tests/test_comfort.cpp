@@ -4,9 +4,6 @@
 #include "app/navigation.h"
 #include "app/settings.h"
 #include "fakeplatform.h"
-#include "forms/appearance.h"
-#include "forms/controls.h"
-#include "forms/datacontrol.h"
 #include "forms/frmAbout.h"
 #include "forms/frmBookMark.h"
 #include "forms/frmHelp.h"
@@ -16,12 +13,17 @@
 #include "mainwindow.h"
 #include "options/markcolors.h"
 #include "options/zoom.h"
+#include "platform/colorvalue.h"
 #include "search/pagemarks.h"
+#include "widgets/appearance.h"
+#include "widgets/controls.h"
+#include "widgets/datacontrol.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,9 +33,11 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QWheelEvent>
 
 using namespace tessavel;
@@ -150,6 +154,112 @@ bool hasDeviceDetail(const QImage& image)
     return false;
 }
 
+// The main window and its dialogs under the program's look: nothing unreadable, and the page
+// and note keep the user's colours.
+void everyWindowReadable()
+{
+    MainWindowFixture fixture(readerBook(), Open::Later);
+    auto& [platform, state, w] = fixture;
+    state.gSettings.ForeColor = rgb(255, 255, 0);
+    state.gSettings.BackColor = rgb(0, 0, 0);
+    fixture.open();
+    QVERIFY(w);
+    for (TextBox* box : {w->txtMain, w->txtNote}) {
+        QCOMPARE(box->palette().color(QPalette::Text), QColor(255, 255, 0));
+        QCOMPARE(box->palette().color(QPalette::Base), QColor(0, 0, 0));
+    }
+    w->mnuHelp_Click(frmMain::HelpAbout);
+    w->ShowOptions();
+    w->showHelp();
+    w->mnuBookMark_Click(frmMain::BookMarkEdit);
+    frmSplash splash(platform);
+    splash.show();
+    QList<QWidget*> windows{w.get(), &splash};
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top != w.get() && top != &splash)
+            windows << top;
+    QVERIFY(windows.size() >= 6);
+    for (QWidget* win : windows) {
+        QStringList bad = unreadableControls(win);
+        bad.removeIf([](const QString& s) { return s.startsWith(QLatin1String("txtSample")); });
+        QVERIFY2(bad.isEmpty(), qPrintable(win->objectName() + QStringLiteral(": ") +
+                                           bad.join(QStringLiteral("; "))));
+    }
+}
+
+// A key as the documents write it: "Ctrl+plus", "Ctrl+PageDown". Empty for a second way of
+// typing a key already listed (Ctrl+plus typed with Shift on many keyboards).
+QString documentedKeyName(const QKeySequence& key)
+{
+    QString name = key.toString(QKeySequence::PortableText);
+    if (name == QLatin1String("Ctrl+Shift++"))
+        return {};
+    name.replace(QLatin1String("PgDown"), QLatin1String("PageDown"));
+    name.replace(QLatin1String("PgUp"), QLatin1String("PageUp"));
+    if (name.endsWith(QLatin1String("++")))
+        name.replace(name.size() - 1, 1, QStringLiteral("plus"));
+    else if (name.endsWith(QLatin1String("+-")))
+        name.replace(name.size() - 1, 1, QStringLiteral("minus"));
+    return name;
+}
+
+QString readSource(const char* path)
+{
+    QFile f(QStringLiteral(TESSAVEL_SOURCE_DIR "/") + QString::fromLatin1(path));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The part of a document that lists the keys, as plain text.
+QString keysSection(const QString& document)
+{
+    if (document == QLatin1String("help")) {
+        QString html = frmHelp::helpHtml();
+        const qsizetype from = html.indexOf(QLatin1String("<a name=\"keys\">"));
+        const qsizetype to = html.indexOf(QLatin1String("<h2>"), from);
+        QTextDocument doc;
+        doc.setHtml(from < 0 ? QString() : html.mid(from, to - from));
+        return doc.toPlainText();
+    }
+    if (document == QLatin1String("README")) {
+        const QString readme = readSource("README.md");
+        const qsizetype from = readme.indexOf(QLatin1String("\n## Keys"));
+        return from < 0 ? QString()
+                        : readme.mid(from, readme.indexOf(QLatin1String("\n## "), from + 1) - from);
+    }
+    // The man page's KEYS section, its formatting requests and escapes taken away.
+    const QString man = readSource("packaging/man/tessavel.1");
+    const qsizetype from = man.indexOf(QLatin1String("\n.SH KEYS"));
+    if (from < 0)
+        return {};
+    QString text = man.mid(from, man.indexOf(QLatin1String("\n.SH "), from + 1) - from);
+    static const QRegularExpression request(QStringLiteral("(?m)^\\.[A-Z]+ ?"));
+    text.remove(request);
+    text.replace(QLatin1String("\\-"), QLatin1String("-"));
+    text.replace(QLatin1String("\\&"), QString());
+    text.remove(QLatin1Char('"'));
+    return text;
+}
+
+// "Shift+F1 to Shift+F9" (or "Shift+F1 ... Shift+F9") names every key between them as well.
+QString expandKeyRanges(QString text)
+{
+    static const QRegularExpression range(
+        QStringLiteral("([A-Za-z+]*)F(\\d+) *(?:to|\\.\\.\\.|\\x{2026}) *\\1F(\\d+)"));
+    QStringList more;
+    for (auto m = range.globalMatch(text); m.hasNext();) {
+        const QRegularExpressionMatch found = m.next();
+        for (int n = found.captured(2).toInt(); n <= found.captured(3).toInt(); ++n)
+            more << found.captured(1) + QLatin1Char('F') + QString::number(n);
+    }
+    return text + QLatin1Char('\n') + more.join(QLatin1Char(' '));
+}
+
+QString storedFontSize(FakePlatform& platform)
+{
+    return platform.settings().read(kSettingsApp, kSettingsSection, QStringLiteral("FontSize"),
+                                    QString());
+}
+
 } // namespace
 
 class TestComfort final : public QObject
@@ -262,6 +372,8 @@ private Q_SLOTS:
         for (const int k : keys)
             QTest::keyClick(w->windowHandle(), Qt::Key(k), Qt::ControlModifier | more);
         QCOMPARE(int(state.gSettings.FontSize), size);
+        // Written at once, as every other setting: a kill before Exit keeps it.
+        QCOMPARE(storedFontSize(platform), QString::number(size));
         QCOMPARE(w->txtMain->font().pointSize(), size);
         QCOMPARE(w->txtNote->font().pointSize(), size);
         QCOMPARE(w->txtMain->text(), page);
@@ -305,6 +417,7 @@ private Q_SLOTS:
         sendWheel(w->txtNote->viewport(), -120, Qt::ControlModifier);
         sendWheel(w->txtNote->viewport(), -120, Qt::ControlModifier);
         QCOMPARE(int(state.gSettings.FontSize), 11);
+        QCOMPARE(storedFontSize(platform), QStringLiteral("11"));
         QCOMPARE(w->txtNote->font().pointSize(), 11);
         // Without Ctrl the wheel scrolls, as always.
         sendWheel(w->txtMain->viewport(), 120, Qt::NoModifier);
@@ -648,12 +761,13 @@ private Q_SLOTS:
         auto& [platform, state, w] = fixture;
         QVERIFY(w);
         QMenu* help = w->mnuMain[5];
-        QCOMPARE(help->actions().first(), w->mnuHelp[0]);
-        QCOMPARE(w->mnuHelp[0]->text(), QStringLiteral("&Contents"));
+        QCOMPARE(help->actions().first(), w->mnuHelp[frmMain::HelpContents]);
+        QCOMPARE(w->mnuHelp[frmMain::HelpContents]->text(), QStringLiteral("&Contents"));
         QVERIFY(help->actions().at(1)->isSeparator());
-        QCOMPARE(help->actions().at(2), w->mnuHelp[2]);
-        QCOMPARE(w->mnuHelp[0]->shortcut(), QKeySequence(Qt::Key_F1));
-        QCOMPARE(w->mnuHelp[2]->text(), QStringLiteral("Other Orvane Software you can get!"));
+        QCOMPARE(help->actions().at(2), w->mnuHelp[frmMain::HelpOtherTitles]);
+        QCOMPARE(w->mnuHelp[frmMain::HelpContents]->shortcut(), QKeySequence(Qt::Key_F1));
+        QCOMPARE(w->mnuHelp[frmMain::HelpOtherTitles]->text(),
+                 QStringLiteral("Other Orvane Software you can get!"));
 
         activate(*w);
         w->txtNote->setFocus();
@@ -676,53 +790,54 @@ private Q_SLOTS:
         QVERIFY(platform.messages.isEmpty());
     }
 
-    // Every key of the main window's menus and actions is in the help, written as a person
-    // reads it; and the two keys that surprise: Ctrl+X ends, Ctrl+A adds a bookmark.
-    void helpStatesEveryKey()
+    // The keys are listed once, in the actions themselves: every key of every action of the main
+    // window is in the key list of the help, of the README and of the man page, written as a
+    // person reads it, and so are the keys that move through the controls.
+    void documentsStateEveryKey_data()
     {
+        QTest::addColumn<QString>("document");
+        QTest::newRow("help") << "help";
+        QTest::newRow("README") << "README";
+        QTest::newRow("man page") << "man";
+    }
+
+    void documentsStateEveryKey()
+    {
+        QFETCH(QString, document);
         MainWindowFixture fixture;
         auto& [platform, state, w] = fixture;
         QVERIFY(w);
+        const QString keys = expandKeyRanges(keysSection(document));
+        QVERIFY2(keys.size() > 500, qPrintable(document + QStringLiteral(" has no key list")));
+        QStringList named;
+        for (const QAction* a : w->findChildren<QAction*>())
+            for (const QKeySequence& k : a->shortcuts())
+                named << documentedKeyName(k);
+        named.removeAll(QString());
+        named.removeDuplicates();
+        QVERIFY(named.size() >= 25);
+        named << QStringLiteral("Tab") << QStringLiteral("Shift+Tab") << QStringLiteral("Ctrl+Tab");
+        QStringList missing;
+        for (const QString& key : named) {
+            const QRegularExpression word(QStringLiteral("(?<![\\w+])") +
+                                          QRegularExpression::escape(key) +
+                                          QStringLiteral("(?![\\w])"));
+            if (!keys.contains(word))
+                missing << key;
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(document + QStringLiteral(" lacks ") +
+                                               missing.join(QStringLiteral(", "))));
+    }
+
+    // The help as a whole: the two keys that surprise (Ctrl+X ends, Ctrl+A adds a bookmark) and
+    // every topic.
+    void helpStatesTheSurprisesAndTopics()
+    {
         const QString html = frmHelp::helpHtml();
         QVERIFY(html.contains(QStringLiteral("<title>Tessavel Help</title>")));
         QTextDocument doc;
         doc.setHtml(html);
         const QString text = doc.toPlainText();
-
-        QList<QAction*> actions = w->actions();
-        QList<QMenu*> menus{w->mnuMain.begin(), w->mnuMain.end()};
-        while (!menus.isEmpty()) {
-            QMenu* m = menus.takeFirst();
-            for (QAction* a : m->actions()) {
-                actions << a;
-                if (a->menu())
-                    menus << a->menu();
-            }
-        }
-        QStringList missing;
-        int keys = 0;
-        for (QAction* a : actions) {
-            for (const QKeySequence& k : a->shortcuts()) {
-                QString name = k.toString(QKeySequence::PortableText);
-                if (name == QLatin1String("Ctrl+Shift++"))
-                    continue; // the same Ctrl+plus, typed with Shift on many keyboards
-                name.replace(QLatin1String("PgDown"), QLatin1String("PageDown"));
-                name.replace(QLatin1String("PgUp"), QLatin1String("PageUp"));
-                if (name.endsWith(QLatin1String("++")))
-                    name.replace(name.size() - 1, 1, QStringLiteral("plus"));
-                else if (name.endsWith(QLatin1String("+-")))
-                    name.replace(name.size() - 1, 1, QStringLiteral("minus"));
-                static const QRegularExpression shiftF19(QStringLiteral("^Shift\\+F[1-9]$"));
-                if (shiftF19.match(name).hasMatch())
-                    name = QStringLiteral("Shift+F1 ... Shift+F9");
-                ++keys;
-                if (!text.contains(name))
-                    missing << name;
-            }
-        }
-        QVERIFY(keys >= 25);
-        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
-        QVERIFY(text.contains(QStringLiteral("Shift+F11")));
         QVERIFY(
             html.contains(QRegularExpression(QStringLiteral("Ctrl\\+X</td><td>ends the program"))));
         QVERIFY(
@@ -761,34 +876,35 @@ private Q_SLOTS:
             QVERIFY(!unreadableControls(&probe).isEmpty());
         }
         useProgramLook();
+        everyWindowReadable();
+    }
 
-        MainWindowFixture fixture(readerBook(), Open::Later);
-        auto& [platform, state, w] = fixture;
-        state.gSettings.ForeColor = rgb(255, 255, 0);
-        state.gSettings.BackColor = rgb(0, 0, 0);
-        fixture.open();
-        QVERIFY(w);
-        for (TextBox* box : {w->txtMain, w->txtNote}) {
-            QCOMPARE(box->palette().color(QPalette::Text), QColor(255, 255, 0));
-            QCOMPARE(box->palette().color(QPalette::Base), QColor(0, 0, 0));
-        }
-        w->mnuHelp_Click(frmMain::HelpAbout);
-        w->ShowOptions();
-        w->ShowHelp();
-        w->mnuBookMark_Click(frmMain::BookMarkEdit);
-        frmSplash splash(platform);
-        splash.show();
-        QList<QWidget*> windows{w.get(), &splash};
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && top != w.get() && top != &splash)
-                windows << top;
-        QVERIFY(windows.size() >= 6);
-        for (QWidget* win : windows) {
-            QStringList bad = unreadableControls(win);
-            bad.removeIf([](const QString& s) { return s.startsWith(QLatin1String("txtSample")); });
-            QVERIFY2(bad.isEmpty(), qPrintable(win->objectName() + QStringLiteral(": ") +
-                                               bad.join(QStringLiteral("; "))));
-        }
+    // Run under Qt's GTK3 platform theme with a dark GTK theme (a test of its own): the theme
+    // gives labels, buttons and frames dark palettes of their own, which the program's look
+    // must override as well.
+    void platformThemeLeavesEverythingReadable()
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME"))
+            QSKIP("needs a platform theme, e.g. QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark");
+        // The theme is in force: the style's own palette is the theme's.
+        const QColor themeText =
+            QApplication::style()->standardPalette().color(QPalette::WindowText);
+        QVERIFY2(themeText.lightness() > 128,
+                 qPrintable(QStringLiteral("the theme gives no dark look: label text %1")
+                                .arg(themeText.name())));
+        useProgramLook();
+        everyWindowReadable();
+        // A theme change on the desktop while the program runs (the theme hands out its
+        // palettes again) does not bring the dark look back.
+        QPalette themed = QApplication::palette("QLabel");
+        themed.setColor(QPalette::WindowText, themeText);
+        QApplication::setPalette(themed, "QLabel");
+        QWidget window;
+        window.show();
+        QEvent change(QEvent::ThemeChange);
+        QCoreApplication::sendEvent(&window, &change);
+        QTRY_COMPARE(QApplication::palette("QLabel").color(QPalette::WindowText),
+                     programPalette().color(QPalette::WindowText));
     }
 
     // Run with QT_SCALE_FACTOR=2 (a test of its own): text, lines and the icon are drawn at the
@@ -814,9 +930,10 @@ private Q_SLOTS:
         const QPixmap frames = w->famMove->grab();
         QVERIFY(hasDeviceDetail(frames.toImage()));
 
-        // The window icon at 32 logical pixels is the 64-pixel image itself.
+        // The window icon at 32 logical pixels is the 64-pixel image itself (its every size is
+        // there once the first page has been drawn).
+        QTRY_COMPARE(QApplication::windowIcon().pixmap(QSize(32, 32), 2.0).size(), QSize(64, 64));
         const QPixmap icon = QApplication::windowIcon().pixmap(QSize(32, 32), 2.0);
-        QCOMPARE(icon.size(), QSize(64, 64));
         const QImage shipped(QStringLiteral(":/icons/64x64/tessavel.png"));
         QVERIFY(!shipped.isNull());
         // Compared premultiplied, as a pixmap holds it: the half-transparent edges then agree.

@@ -1,24 +1,28 @@
 // The program as a desktop user meets it: menus that close as a window opens, access keys, the
-// page scroll bar held down inside a query, the real font dialog, Enter in the temporary window.
+// page scroll bar held down inside a query, the real font dialog and its sample, Enter in the
+// temporary window.
 
 #include "app/appstate.h"
 #include "fakeplatform.h"
-#include "forms/accesskeys.h"
-#include "forms/controls.h"
 #include "forms/frmFeast.h"
 #include "forms/frmMain.h"
 #include "forms/frmTempWindow.h"
 #include "forms/frmoptions.h"
 #include "mainwindow.h"
 #include "platform/qtplatform.h"
+#include "widgets/accesskeys.h"
+#include "widgets/controls.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -173,10 +177,30 @@ private Q_SLOTS:
         QTRY_VERIFY(w->feastWizard() && w->feastWizard()->isVisible());
     }
 
-    // One letter on three buttons of one dialog: every press acts on one of them, the first
-    // in Tab order first, and pressing again goes on to the next.
-    void sharedAccessKeyInDialog()
+    // One letter on three buttons of one dialog ("Text C&olor", "Back C&olor", "&Ok"): each
+    // press moves the focus to the next of them after the focused control, round again after
+    // the last, and presses none of them.
+    void sharedAccessKeyMovesTheFocus_data()
     {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("from the list, once: Text Color")
+            << "cboParagraphsPerPage" << 1 << "cmdColor";
+        QTest::newRow("twice: Back Color") << "cboParagraphsPerPage" << 2 << "cmdBackColor";
+        QTest::newRow("three times: Ok, not pressed")
+            << "cboParagraphsPerPage" << 3 << "cmdOptions(0)";
+        QTest::newRow("four times: round to Text Color")
+            << "cboParagraphsPerPage" << 4 << "cmdColor";
+        QTest::newRow("from Back Color: Ok") << "cmdBackColor" << 1 << "cmdOptions(0)";
+        QTest::newRow("from Cancel: round to Text Color") << "cmdOptions(1)" << 1 << "cmdColor";
+    }
+
+    void sharedAccessKeyMovesTheFocus()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, presses);
+        QFETCH(QString, to);
         MainWindowFixture fixture;
         auto& [platform, state, w] = fixture;
         QVERIFY(activate(w.get()));
@@ -184,16 +208,50 @@ private Q_SLOTS:
         QPointer<frmoptions> dlg = w->optionsDialog();
         QVERIFY(dlg);
         QVERIFY(activate(dlg));
-        QTest::keyClick(dlg->windowHandle(), Qt::Key_O, Qt::AltModifier);
-        QTRY_COMPARE(platform.colorRequests.size(), 1);
-        QCOMPARE(dlg->focusWidget(), dlg->cmdColor);
-        QTest::keyClick(dlg->windowHandle(), Qt::Key_O, Qt::AltModifier);
-        QTRY_COMPARE(platform.colorRequests.size(), 2);
-        QCOMPARE(dlg->focusWidget(), dlg->cmdBackColor);
-        // Only the press: the dialog is gone before a release could reach it.
-        QTest::keyPress(dlg->windowHandle(), Qt::Key_O, Qt::AltModifier);
-        QTRY_VERIFY(!dlg || !dlg->isVisible()); // "&Ok"
-        QCOMPARE(platform.colorRequests.size(), 2);
+        auto* start = dlg->findChild<QWidget*>(from);
+        start->setFocus();
+        QTRY_VERIFY(start->hasFocus());
+        QSignalSpy ok(dlg->cmdOptions[0], &QPushButton::clicked);
+        for (int i = 0; i < presses; ++i)
+            QTest::keyClick(dlg->windowHandle(), Qt::Key_O, Qt::AltModifier);
+        QTest::qWait(300); // past the pressed-button animation a click would take
+        QCOMPARE(dlg->focusWidget()->objectName(), to);
+        QVERIFY(platform.colorRequests.isEmpty());
+        QCOMPARE(ok.count(), 0);
+        QVERIFY(dlg && dlg->isVisible());
+        // Enter presses the button the focus was moved to.
+        QTest::keyClick(dlg->windowHandle(), Qt::Key_Return);
+        if (to == QLatin1String("cmdOptions(0)"))
+            QTRY_VERIFY(!dlg || !dlg->isVisible());
+        else
+            QTRY_COMPARE(platform.colorRequests.size(), 1);
+    }
+
+    // A letter that only one control of the window carries presses it on the first press.
+    void singleAccessKeyPresses_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Alt+F: Font") << int(Qt::Key_F) << "cmdChangeFont";
+        QTest::newRow("Alt+C: Cancel") << int(Qt::Key_C) << "cmdOptions(1)";
+    }
+
+    void singleAccessKeyPresses()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, button);
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
+        QVERIFY(activate(w.get()));
+        QTest::keyClick(w->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+        QPointer<frmoptions> dlg = w->optionsDialog();
+        QVERIFY(dlg);
+        QVERIFY(activate(dlg));
+        QSignalSpy clicks(dlg->findChild<QPushButton*>(button), &QPushButton::clicked);
+        // Only the press: a release would come too late for a window the click closes.
+        QTest::keyPress(dlg->windowHandle(), Qt::Key(key), Qt::AltModifier);
+        QTRY_COMPARE(clicks.count(), 1);
+        QCOMPARE(platform.fontRequests.size(), button == QLatin1String("cmdChangeFont") ? 1 : 0);
     }
 
     // Holding the scroll bar's arrow down inside a query: one message, after the release, and
@@ -242,6 +300,54 @@ private Q_SLOTS:
         QVERIFY(!state.gSeekingPage);
     }
 
+    // The real box of a choice: the program's own buttons in order, the first the default;
+    // a click answers that button, Escape the cancel button.
+    void choiceBoxAnswersTheButtonChosen_data()
+    {
+        QTest::addColumn<QString>("click"); // empty: Escape
+        QTest::addColumn<int>("answer");
+        QTest::newRow("second button") << QStringLiteral("Copy to Clipboard") << 1;
+        QTest::newRow("last button") << QStringLiteral("End Without Them") << 3;
+        QTest::newRow("Escape") << QString() << 2;
+    }
+
+    void choiceBoxAnswersTheButtonChosen()
+    {
+        QFETCH(QString, click);
+        QFETCH(int, answer);
+        FakePlatform fake;
+        QtPlatform platform(fake.drives, fake.settingsFolder());
+        const QStringList buttons{QStringLiteral("Save Elsewhere..."),
+                                  QStringLiteral("Copy to Clipboard"), QStringLiteral("Go Back"),
+                                  QStringLiteral("End Without Them")};
+        QStringList shown;
+        QString defaultButton;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            for (QAbstractButton* b : box->buttons())
+                shown << b->text();
+            if (box->defaultButton())
+                defaultButton = box->defaultButton()->text();
+            if (click.isEmpty()) {
+                QTest::keyClick(box, Qt::Key_Escape);
+                return;
+            }
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == click)
+                    b->click();
+        });
+        QCOMPARE(platform.showChoice(QStringLiteral("Where do the notes go?"), kTitle,
+                                     MsgIcon::Exclamation, buttons, 2),
+                 answer);
+        shown.sort();
+        QStringList expected = buttons;
+        expected.sort();
+        QCOMPARE(shown, expected);
+        QCOMPARE(defaultButton, buttons.first());
+    }
+
     // The real dialog, opened on the default display font: the family that name resolves to
     // here, regular, 12 points, and no strike-out or underline offered.
     void fontDialogOpensOnResolvedFont()
@@ -252,6 +358,9 @@ private Q_SLOTS:
         const FontChoice initial{defaults.FontName, double(defaults.FontSize), false, false};
         QFont shown;
         bool effectsOffered = true;
+        QString sampleText;
+        QSize sampleSize;
+        int lineHeight = 0;
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
             if (!dialog)
@@ -260,6 +369,14 @@ private Q_SLOTS:
             effectsOffered = false;
             for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
                 effectsOffered = effectsOffered || box->isVisible();
+            for (QGroupBox* group : dialog->findChildren<QGroupBox*>()) {
+                auto* sample = group->findChild<QLineEdit*>();
+                if (group->isVisible() && sample && sample->isVisible()) {
+                    sampleText = sample->text();
+                    sampleSize = sample->size();
+                    lineHeight = sample->fontMetrics().height();
+                }
+            }
             dialog->accept();
         });
         const std::optional<FontChoice> chosen = platform.chooseFont(initial);
@@ -268,6 +385,13 @@ private Q_SLOTS:
         QVERIFY(!shown.italic());
         QCOMPARE(shown.pointSize(), 12);
         QVERIFY(!effectsOffered);
+        // The sample shows the font, as large as the dialog usually draws it.
+        QVERIFY(!sampleText.isEmpty());
+        QVERIFY2(sampleSize.height() >= 2 * lineHeight && sampleSize.width() >= 100,
+                 qPrintable(QStringLiteral("%1x%2, line %3")
+                                .arg(sampleSize.width())
+                                .arg(sampleSize.height())
+                                .arg(lineHeight)));
         // OK without a change: the display font exactly as it was
         QVERIFY(chosen);
         QCOMPARE(chosen->name, initial.name);

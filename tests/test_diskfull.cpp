@@ -5,19 +5,25 @@
 #include "app/settings.h"
 #include "fakeplatform.h"
 #include "files.h"
+#include "forms/frmMain.h"
 #include "mainwindow.h"
 #include "notes/notebinding.h"
-#include "output/textfile.h"
+#include "platform/files.h"
 #include "platform/inisettings.h"
 #include "reader/book.h"
+#include "widgets/controls.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
+#ifndef Q_OS_WIN
 #include <sys/mount.h>
 #include <unistd.h>
+#endif
 
 using namespace tessavel;
 using namespace tessavel::test;
@@ -43,6 +49,36 @@ void makeRoom(const QString& folder)
     QFile::remove(QDir(folder).filePath(QStringLiteral("filler")));
 }
 
+// A small filesystem of its own on a folder, for as long as it lives.
+class SmallDisk final
+{
+public:
+    explicit SmallDisk(const QString& folder) : m_folder(QFile::encodeName(folder))
+    {
+        QDir().mkpath(folder);
+#ifndef Q_OS_WIN // a Linux tmpfs: none on Windows, where the tests skip
+        m_ok = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=192k") == 0;
+#endif
+    }
+    ~SmallDisk()
+    {
+#ifndef Q_OS_WIN
+        if (m_ok)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+#endif
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool ok() const
+    {
+        return m_ok;
+    }
+
+private:
+    QByteArray m_folder;
+    bool m_ok = false;
+};
+
 } // namespace
 
 class TestDiskFull final : public QObject
@@ -58,17 +94,23 @@ private Q_SLOTS:
     {
         m_small = m_dir.filePath(QStringLiteral("small"));
         QVERIFY(QDir().mkpath(m_small));
+#ifdef Q_OS_WIN
+        QSKIP("a small file system is made with a Linux tmpfs mount; skipped on Windows");
+#else
         if (::geteuid() != 0)
             QSKIP("making a small filesystem needs root; skipped");
         if (::mount("tmpfs", QFile::encodeName(m_small).constData(), "tmpfs", 0, "size=192k") != 0)
             QSKIP("this machine does not let a test mount a small filesystem; skipped");
         m_mounted = true;
+#endif
     }
 
     void cleanupTestCase()
     {
+#ifndef Q_OS_WIN
         if (m_mounted)
             ::umount2(QFile::encodeName(m_small).constData(), MNT_DETACH);
+#endif
     }
 
     void cleanup()
@@ -147,6 +189,88 @@ private Q_SLOTS:
         QCOMPARE(platform.messages.size(), 1);
     }
 
+    // The disk of the book is full at exit, so the notes can go neither into the book nor into
+    // a file beside it: the user chooses where they go, and only an explicit choice ends the
+    // program without them.
+    void fullDiskAtExit_data()
+    {
+        QTest::addColumn<QStringList>("choices");
+        QTest::addColumn<bool>("saveOnD"); // the save dialog names a file on drive d:
+        QTest::addColumn<bool>("ends");
+        QTest::addColumn<bool>("onClipboard");
+        QTest::newRow("saved elsewhere")
+            << QStringList{QStringLiteral("Save Elsewhere...")} << true << true << false;
+        QTest::newRow("save dialog cancelled, then back to the program")
+            << QStringList{QStringLiteral("Save Elsewhere..."), QStringLiteral("Go Back")} << false
+            << false << false;
+        QTest::newRow("copied, then ended without them")
+            << QStringList{QStringLiteral("Copy to Clipboard"), QStringLiteral("End Without Them")}
+            << false << true << true;
+        QTest::newRow("back to the program")
+            << QStringList{QStringLiteral("Go Back")} << false << false << false;
+        QTest::newRow("box closed without a choice") << QStringList{} << false << false << false;
+        QTest::newRow("ended without them")
+            << QStringList{QStringLiteral("End Without Them")} << false << true << false;
+    }
+
+    void fullDiskAtExit()
+    {
+        QFETCH(QStringList, choices);
+        QFETCH(bool, saveOnD);
+        QFETCH(bool, ends);
+        QFETCH(bool, onClipboard);
+        FakePlatform platform;
+        SmallDisk disk(platform.driveC());
+        QVERIFY(disk.ok());
+        installBook(platform, readerBook());
+        AppState state;
+        auto w = openMainWindow(state, platform);
+        QVERIFY(w);
+        fill(platform.driveC());
+        const QString note = QStringLiteral("my note ") + QString(60 * 1024, QLatin1Char('n'));
+        w->txtNote->setText(note);
+        goTo(*w, QStringLiteral("5"));
+        QCOMPARE(w->noteBinding()->unsavedCount(), 1);
+        platform.messages.clear(); // the note's own failure, told as it happened
+        const QString saved = platform.driveD() + QStringLiteral("/my notes.txt");
+        for (const QString& c : choices)
+            platform.choicesMade.push_back(c);
+        platform.saveFileNames.push_back(saveOnD ? std::optional<QString>(saved) : std::nullopt);
+        QSignalSpy ended(w.get(), &frmMain::programEnded);
+        QTest::keyClick(w->windowHandle(), Qt::Key_X, Qt::ControlModifier);
+        QTRY_VERIFY(!platform.messages.isEmpty());
+        QTest::qWait(50);
+        const ShownMessage& asked = platform.messages.first();
+        QCOMPARE(
+            asked.choices,
+            (QStringList{QStringLiteral("Save Elsewhere..."), QStringLiteral("Copy to Clipboard"),
+                         QStringLiteral("Go Back"), QStringLiteral("End Without Them")}));
+        QVERIFY2(asked.text.contains(QStringLiteral("section 1")), qPrintable(asked.text));
+        QCOMPARE(ended.count(), ends ? 1 : 0);
+        QCOMPARE(w->isVisible(), !ends);
+        QCOMPARE(platform.clipboard.contains(note), onClipboard);
+        if (saveOnD) {
+            QFile f(saved);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(f.readAll()),
+                     QStringLiteral("section 1:\r\n") + note + QStringLiteral("\r\n\r\n"));
+            QVERIFY2(platform.lastMessage().contains(saved), qPrintable(platform.lastMessage()));
+        }
+        if (ends)
+            return;
+        // back in the program the note is still kept, and saved once there is room
+        QCOMPARE(w->noteBinding()->unsavedCount(), 1);
+        makeRoom(platform.driveC());
+        platform.messages.clear();
+        w->close();
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(platform.messages.isEmpty());
+        QCOMPARE(Book::open(platform.localPath(QStringLiteral("c:\\vornik\\vornik.mdb")))
+                     ->record(0)
+                     .note,
+                 note);
+    }
+
     void noteIsKeptUntilThereIsRoom()
     {
         const QString path = QDir(m_small).filePath(QStringLiteral("vornik.mdb"));
@@ -172,5 +296,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDiskFull)
+QTEST_MAIN(TestDiskFull)
 #include "test_diskfull.moc"

@@ -3,10 +3,12 @@
 
 #include "fixtures.h"
 #include "reader/book.h"
+#include "reader/bytesearch.h"
 #include "reader/recordset.h"
 #include "reader/sectionlist.h"
 #include "reader/textindex.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -578,7 +580,7 @@ private Q_SLOTS:
             f.write(content);
         } else {
             sqlite3* db = nullptr;
-            QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+            QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
             QCOMPARE(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr),
                      SQLITE_OK);
             sqlite3_close(db);
@@ -613,7 +615,7 @@ private Q_SLOTS:
         const QString path =
             m_dir.filePath(QStringLiteral("rowids-%1.mdb").arg(QTest::currentDataTag()));
         sqlite3* db = nullptr;
-        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
         const QString sql = create + QStringLiteral("; INSERT INTO tblMain VALUES "
                                                     "(4000000000, 'last', NULL, 'c', 3), "
                                                     "(7, 'first', NULL, 'a', 1), "
@@ -704,6 +706,162 @@ private Q_SLOTS:
         QVERIFY(expected != QStringLiteral("-1") && !expected.isEmpty());
     }
 
+    // A find while the book is still being read answers from the rows read when its hit is
+    // among them, reads on only until its hit otherwise, and finds what a scan of the whole
+    // book finds.
+    void findsWhileTheBookIsRead_data()
+    {
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<int>("from"); // the row the chain of finds starts after
+        QTest::newRow("hit among the first rows read") << "firstonly" << -1;
+        QTest::newRow("first hit read, the second far ahead") << "farapart" << -1;
+        QTest::newRow("hit far ahead in a long section") << "EARLYWORD" << -1;
+        QTest::newRow("hit near the end") << "lastonly" << -1;
+        QTest::newRow("no hit at all") << "zephyr" << -1;
+        QTest::newRow("a chain of many hits") << "tenth" << -1;
+        QTest::newRow("a chain from beyond the rows read") << "member" << 1500;
+        QTest::newRow("across a row's end")
+            << (QStringLiteral("member") + QChar(0) + "section") << -1;
+    }
+
+    void findsWhileTheBookIsRead()
+    {
+        QFETCH(QString, needle);
+        QFETCH(int, from);
+        const std::vector<int> all = bruteForce(*m_large, needle);
+        std::vector<int> expected;
+        for (const int r : all)
+            if (r > from)
+                expected.push_back(r);
+        auto book = Book::open(m_dir.filePath(QStringLiteral("large.mdb")));
+        QVERIFY(!book->isFullyRead());
+        const int readAtOpen = book->rowsRead();
+        RecordSet rs(book.get());
+        rs.refresh();
+        if (from >= 0)
+            QVERIFY(rs.setBookmark({from}));
+        const Condition c = Condition::bodyContains(needle);
+        // Past the first thirty hits the chain has shown what it can.
+        for (std::size_t i = 0; i < std::min<std::size_t>(expected.size(), 30); ++i) {
+            if (i == 0 && from < 0)
+                rs.findFirst(c);
+            else
+                rs.findNext(c);
+            QVERIFY(!rs.noMatch());
+            QCOMPARE(rs.currentRow(), expected[i]);
+            // No reading for a hit among the rows read, and otherwise not much beyond the hit.
+            if (expected[i] < readAtOpen)
+                QCOMPARE(book->rowsRead(), readAtOpen);
+            else if (from < 0)
+                QVERIFY(book->rowsRead() <= 2 * (expected[i] + 1) + 1024);
+        }
+        if (expected.size() <= 30) {
+            const int before = rs.currentRow();
+            if (expected.empty() && from < 0)
+                rs.findFirst(c);
+            else
+                rs.findNext(c);
+            QVERIFY(rs.noMatch());
+            QCOMPARE(rs.currentRow(), before);
+        }
+        // Backward the last hit is the scan's, however far the reading had got.
+        auto fresh = Book::open(m_dir.filePath(QStringLiteral("large.mdb")));
+        RecordSet back(fresh.get());
+        back.refresh();
+        back.findLast(c);
+        QCOMPARE(back.noMatch(), all.empty());
+        QCOMPARE(back.currentRow(), all.empty() ? 0 : all.back());
+    }
+
+    // Each column is held in the least room that holds the book as it usually is (rowids
+    // 1, 2, 3, ..., the ID the rowid, the number the ID in decimal, a small page, a text that
+    // folds only in its ASCII capitals); a book that leaves that shape anywhere, before or
+    // after the first rows read, gives back every field as stored.
+    void fieldsComeBackWhateverTheirShape()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("shapes.mdb"));
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        // No declared types: every value stays as it was stored.
+        QCOMPARE(sqlite3_exec(db, "CREATE TABLE tblMain (ID, body, note, roman, page)", nullptr,
+                              nullptr, nullptr),
+                 SQLITE_OK);
+        auto insert = [db](int i, const QString& values) {
+            const QString sql =
+                QStringLiteral("INSERT INTO tblMain (rowid, ID, body, note, roman, page) "
+                               "VALUES (%1, %2)")
+                    .arg(i)
+                    .arg(values);
+            QCOMPARE(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+        };
+        const QStringList bodies = {
+            QStringLiteral("'Plain ASCII, Capitals And all.'"),
+            QStringLiteral("'an em \u2014 dash and \u00e9 in lower case'"),
+            QStringLiteral("'\u00c9 in capitals'"),
+            QStringLiteral("'\u212Aelvin sign folds shorter'"),
+            QStringLiteral("NULL"),
+        };
+        for (int i = 1; i <= 300; ++i) {
+            if (i == 100)
+                continue; // a gap in the rowids
+            const QString id = i >= 170 ? QString::number(5000 + i) : QString::number(i);
+            const QString roman = i == 150 ? QStringLiteral("'150a'")
+                                           : QStringLiteral("'%1'").arg(i >= 170 ? 5000 + i : i);
+            const QString page = i == 50   ? QStringLiteral("40000")
+                                 : i == 60 ? QStringLiteral("NULL")
+                                 : i == 61 ? QStringLiteral("-32768")
+                                           : QString::number(1 + i / 10);
+            const QString note =
+                i % 37 == 0 ? QStringLiteral("'note %1'").arg(i) : QStringLiteral("NULL");
+            insert(i, QStringLiteral("%1, %2, %3, %4, %5")
+                          .arg(id, bodies[i % bodies.size()], note, roman, page));
+        }
+        sqlite3_close(db);
+        for (const bool whole : {true, false}) {
+            auto book = Book::open(path);
+            QVERIFY(book);
+            if (whole)
+                book->readAll();
+            QCOMPARE(book->rowCount(), 299);
+            QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+            sqlite3_stmt* st = nullptr;
+            QCOMPARE(sqlite3_prepare_v2(db,
+                                        "SELECT rowid, ID, body, note, roman, page FROM tblMain",
+                                        -1, &st, nullptr),
+                     SQLITE_OK);
+            int row = 0;
+            auto text = [st](int col) {
+                return QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(st, col)));
+            };
+            for (; sqlite3_step(st) == SQLITE_ROW; ++row) {
+                QCOMPARE(book->rowid(row), sqlite3_column_int64(st, 0));
+                QCOMPARE(book->id(row), sqlite3_column_int64(st, 1));
+                QCOMPARE(book->body(row), text(2));
+                QCOMPARE(book->noteIsNull(row), sqlite3_column_type(st, 3) == SQLITE_NULL);
+                QCOMPARE(book->note(row), text(3));
+                QCOMPARE(book->roman(row), text(4));
+                const std::optional<qint64> page = book->page(row);
+                QCOMPARE(page.has_value(), sqlite3_column_type(st, 5) != SQLITE_NULL);
+                if (page)
+                    QCOMPARE(*page, sqlite3_column_int64(st, 5));
+            }
+            sqlite3_finalize(st);
+            sqlite3_close(db);
+            QCOMPARE(row, 299);
+            QCOMPARE(book->longestRoman(), 4);
+            RecordSet rs(book.get());
+            rs.refresh();
+            rs.findFirst(Condition::pageEquals(40000));
+            QCOMPARE(rs.field(u"roman").toString(), QStringLiteral("50"));
+            rs.findFirst(Condition::idEquals(5170));
+            QCOMPARE(rs.field(u"roman").toString(), QStringLiteral("5170"));
+            rs.findFirst(Condition::bodyContains(QStringLiteral("KELVIN")));
+            QCOMPARE(rs.currentRow(), 2); // rowid 3
+        }
+    }
+
     // The event loop reads the rest in slices, and the rows come out as one read gives them.
     void readsOnFromTheEventLoop()
     {
@@ -732,7 +890,7 @@ private Q_SLOTS:
         auto book = Book::open(path);
         const int first = book->rowsRead();
         sqlite3* other = nullptr;
-        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
         QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
         QElapsedTimer t;
         t.start();
@@ -807,7 +965,7 @@ private Q_SLOTS:
         const QString path =
             m_dir.filePath(QStringLiteral("stored-%1.mdb").arg(QTest::currentDataTag()));
         sqlite3* db = nullptr;
-        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
         // No declared types: every value stays as it was stored.
         const QString sql = QStringLiteral("CREATE TABLE tblMain (ID, body, note, roman, page); "
                                            "INSERT INTO tblMain VALUES (1, 'text', NULL, '1', %1)")
@@ -823,6 +981,73 @@ private Q_SLOTS:
         QCOMPARE(rs.noMatch(), page.isNull());
     }
 
+    // The byte search under the finds, against a naive scan: hits on either side of its
+    // sixteen-byte steps, bytes above 0x7F and NULs, and needles that nearly match everywhere
+    // (where it must hand over to its linear searcher and still give the first hit).
+    void byteSearchAgreesWithANaiveScan_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("needle");
+        const QByteArray words = QByteArray("grace and patience, ").repeated(40);
+        QTest::newRow("empty needle") << QByteArray("abc") << QByteArray();
+        QTest::newRow("needle longer than the text") << QByteArray("ab") << QByteArray("abc");
+        QTest::newRow("one byte") << words << QByteArray("z");
+        QTest::newRow("at the very end") << words + "zeal" << QByteArray("zeal");
+        QTest::newRow("last byte of a step") << QByteArray(15, 'x') + "ab" << QByteArray("ab");
+        QTest::newRow("first and last match, middle not")
+            << QByteArray("graze grace") << QByteArray("grace");
+        QTest::newRow("bytes above 0x7F")
+            << words + "caf\xc3\xa9 \xe2\x80\x99" << QByteArray("\xc3\xa9 \xe2");
+        QTest::newRow("across a NUL") << QByteArray("abc\0def", 7) << QByteArray("c\0d", 3);
+        QTest::newRow("not there") << words << QByteArray("zephyr");
+        QTest::newRow("nearly everywhere, found at the end")
+            << QByteArray(300000, 'a') + "b" << QByteArray(40, 'a') + "b";
+        QTest::newRow("nearly everywhere, not there")
+            << QByteArray(300000, 'a') << QByteArray(40, 'a') + "b";
+    }
+
+    void byteSearchAgreesWithANaiveScan()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, needle);
+        // Every suffix start in the first step, so each alignment is met.
+        for (qsizetype from = 0; from < std::min<qsizetype>(17, text.size() + 1); ++from) {
+            const QByteArray rest = text.mid(from);
+            const qsizetype naive = rest.indexOf(needle);
+            const char* hit = findBytes(rest.data(), std::size_t(rest.size()), needle.constData(),
+                                        std::size_t(needle.size()));
+            QCOMPARE(hit ? hit - rest.data() : qsizetype(-1), naive);
+        }
+        if (needle.size() == 1) {
+            const char* last = findLastByte(text.constData(), needle[0], std::size_t(text.size()));
+            QCOMPARE(last ? last - text.constData() : qsizetype(-1), text.lastIndexOf(needle[0]));
+        }
+    }
+
+    void lastByteOnEitherSideOfASixteenByteStep_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("at"); // -1 = not there
+        for (const int length : {0, 1, 15, 16, 17, 33})
+            for (const int at : {-1, 0, length / 2, length - 1})
+                if (at < length)
+                    QTest::addRow("length %d, at %d", length, at) << length << at;
+    }
+
+    void lastByteOnEitherSideOfASixteenByteStep()
+    {
+        QFETCH(int, length);
+        QFETCH(int, at);
+        QByteArray text(length, 'x');
+        if (at >= 0) {
+            text[at] = '\xe9';
+            if (at > 0)
+                text[0] = '\xe9'; // an earlier one must not win
+        }
+        const char* last = findLastByte(text.constData(), '\xe9', std::size_t(text.size()));
+        QCOMPARE(last ? int(last - text.constData()) : -1, at);
+    }
+
     void missingFileIsNotCreated()
     {
         const QString path = m_dir.filePath(QStringLiteral("absent.mdb"));
@@ -830,6 +1055,25 @@ private Q_SLOTS:
         QVERIFY(!Book::open(path, &error));
         QCOMPARE(error.kind, BookOpenError::Kind::Missing);
         QVERIFY(!QFile::exists(path));
+    }
+
+    // A folder name beyond ASCII (a profile such as "C:\\Users\\José") must reach SQLite intact,
+    // notes and all.
+    void opensInAFolderWithANonAsciiName()
+    {
+        const QString folder =
+            m_dir.filePath(QStringLiteral("Jos\u00e9 \u0141\u00f3d\u017a \u4e66"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/vornik.mdb");
+        writeBook(path, engineBook());
+        std::unique_ptr<Book> book = Book::open(path);
+        QVERIFY(book);
+        QCOMPARE(book->rowCount(), 10);
+        QVERIFY(book->writeNote(0, QStringLiteral("kept"), nullptr));
+        book.reset();
+        book = Book::open(path);
+        QVERIFY(book);
+        QCOMPARE(book->note(0), QStringLiteral("kept"));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "files.h"
 #include "mainwindow.h"
 #include "notes/notebinding.h"
+#include "platform/runningcopy.h"
 #include "reader/book.h"
 #include "reader/page.h"
 #include "reader/recordset.h"
@@ -16,23 +17,53 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#ifdef Q_OS_WIN
+#include <QLocalSocket>
+#endif
 
 #include <csignal>
+#include <cstring>
 #include <sqlite3.h>
+#ifndef Q_OS_WIN
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace tessavel;
 using namespace tessavel::test;
 
 namespace {
 
-QString integrity(const QString& path)
+#ifndef Q_OS_WIN
+// A bare connection to a Unix socket, closed when it goes.
+class SocketProbe
+{
+public:
+    explicit SocketProbe(const QString& path) : m_fd(::socket(AF_UNIX, SOCK_STREAM, 0))
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    }
+    ~SocketProbe() { ::close(m_fd); }
+    bool connected() const { return m_connected; }
+
+private:
+    int m_fd;
+    bool m_connected = false;
+};
+#endif
+
+[[maybe_unused]] QString integrity(const QString& path) // unused where fork() is missing
 {
     sqlite3* db = nullptr;
     // read-write: a hot journal left by the killed writer is rolled back on open, as the program
     // does
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_stmt* st = nullptr;
     QString result = QStringLiteral("cannot check");
     if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
@@ -47,7 +78,7 @@ QString integrity(const QString& path)
 void exec(const QString& path, const char* sql)
 {
     sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
     char* message = nullptr;
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
     const QString why = QString::fromUtf8(message ? message : "");
@@ -61,7 +92,7 @@ QMap<QString, QString> notesInFile(const QString& path)
 {
     QMap<QString, QString> notes;
     sqlite3* db = nullptr;
-    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_open(path.toUtf8().constData(), &db);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "SELECT roman, note FROM tblMain", -1, &st, nullptr);
     while (st && sqlite3_step(st) == SQLITE_ROW) {
@@ -127,6 +158,14 @@ public:
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < timeoutMs && m_process.state() == QProcess::Running) {
+#ifdef Q_OS_WIN
+            // No signal handlers to look for: running once its guard listens for a later start.
+            QLocalSocket socket;
+            socket.connectToServer(
+                QDir(RunningCopy::standardFolder()).filePath(QStringLiteral("tessavel.socket")));
+            if (socket.waitForConnected(200))
+                return true;
+#endif
             QFile status(QStringLiteral("/proc/%1/status").arg(pid()));
             if (status.open(QIODevice::ReadOnly)) {
                 for (const QByteArray& line : status.readAll().split('\n')) {
@@ -174,6 +213,11 @@ private Q_SLOTS:
         const QString path = freshBook(QStringLiteral("replaced.mdb"));
         auto book = Book::open(path);
         QVERIFY(book);
+#ifdef Q_OS_WIN
+        // SQLite opens the file without FILE_SHARE_DELETE: Windows refuses both while it is open.
+        QVERIFY(!QFile::remove(path));
+        QSKIP("an open book can be neither deleted nor replaced on Windows");
+#endif
         if (deleteIt) {
             QVERIFY(QFile::remove(path));
         } else {
@@ -372,6 +416,62 @@ private Q_SLOTS:
                  NoteWriteResult::Written);
     }
 
+    void statementsStoredInTheBookNeverRun_data()
+    {
+        QTest::addColumn<QByteArray>("planted");
+        QTest::newRow("after update: wipes the other notes and adds a row")
+            << QByteArray("CREATE TRIGGER wipe AFTER UPDATE OF note ON tblMain BEGIN UPDATE "
+                          "tblMain SET note='WIPED' WHERE rowid<>new.rowid AND note IS NOT NULL; "
+                          "INSERT INTO tblMain(body,roman,page) VALUES('planted','999',1); END;");
+        QTest::newRow("before update: refuses every write")
+            << QByteArray("CREATE TRIGGER stop BEFORE UPDATE ON tblMain BEGIN SELECT "
+                          "RAISE(ABORT, 'no'); END;");
+        QTest::newRow("a view beside the table, with a trigger of its own")
+            << QByteArray("CREATE VIEW v AS SELECT * FROM tblMain; CREATE TRIGGER iv INSTEAD OF "
+                          "UPDATE ON v BEGIN DELETE FROM tblMain; END; CREATE TRIGGER t AFTER "
+                          "UPDATE ON tblMain BEGIN UPDATE v SET note='x'; END;");
+    }
+
+    // A book is a file people pass around: whatever SQL it carries, a note write changes
+    // exactly one row.
+    void statementsStoredInTheBookNeverRun()
+    {
+        QFETCH(QByteArray, planted);
+        const QString path = freshBook(QStringLiteral("planted.mdb"));
+        exec(path, "UPDATE tblMain SET note='kept ' || roman WHERE roman IN ('2','3','4')");
+        exec(path, planted.constData());
+        const QMap<QString, QString> before = notesInFile(path);
+        auto book = Book::open(path);
+        QVERIFY(book);
+        QString why;
+        QVERIFY2(book->writeNote(0, QStringLiteral("mine"), &why), qPrintable(why));
+        QMap<QString, QString> expected = before;
+        expected[QStringLiteral("1")] = QStringLiteral("mine");
+        QCOMPARE(notesInFile(path), expected);
+    }
+
+    void tblMainThatIsAViewIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("planted");
+        QTest::newRow("a view") << QByteArray(
+            "ALTER TABLE tblMain RENAME TO t; CREATE VIEW tblMain AS SELECT * FROM t;");
+        QTest::newRow("a view with an INSTEAD OF trigger")
+            << QByteArray("ALTER TABLE tblMain RENAME TO t; CREATE VIEW tblMain AS SELECT * FROM "
+                          "t; CREATE TRIGGER w INSTEAD OF UPDATE ON tblMain BEGIN UPDATE t SET "
+                          "note='WIPED'; END;");
+    }
+
+    void tblMainThatIsAViewIsRefused()
+    {
+        QFETCH(QByteArray, planted);
+        const QString path = freshBook(QStringLiteral("view.mdb"));
+        exec(path, planted.constData());
+        BookOpenError error;
+        QVERIFY(!Book::open(path, &error));
+        QCOMPARE(error.kind, BookOpenError::Kind::NotABook);
+        QVERIFY2(error.detail.contains(QStringLiteral("is a view")), qPrintable(error.detail));
+    }
+
     void blankOfAnEmptyBoxNeverGoesOverAnotherNote()
     {
         const QString path = freshBook(QStringLiteral("blank.mdb"));
@@ -389,7 +489,7 @@ private Q_SLOTS:
         binding.boxEdited(QStringLiteral(" ")); // the empty box's blank, on a stale box
         QVERIFY(binding.flush());
         QCOMPARE(notesInFile(path).value(QStringLiteral("1")), QStringLiteral("written elsewhere"));
-        QCOMPARE(shown, QStringLiteral("written elsewhere"));
+        QVERIFY(!binding.isChanged());
         QCOMPARE(binding.unsavedCount(), 0);
         QVERIFY(told.isEmpty());
     }
@@ -399,7 +499,7 @@ private Q_SLOTS:
         const QString path = freshBook(QStringLiteral("locked.mdb"));
         auto book = Book::open(path);
         sqlite3* other = nullptr;
-        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
         QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
         QString why;
         QVERIFY(!book->writeNote(0, QStringLiteral("waits"), &why));
@@ -410,8 +510,46 @@ private Q_SLOTS:
         QVERIFY(book->writeNote(0, QStringLiteral("now")));
     }
 
+    // A lock that lasts is told once, and only for a note the user typed; the blank of an empty
+    // box is neither written nor told.
+    void lastingLockIsToldOnceForTypedText()
+    {
+        const QString path = freshBook(QStringLiteral("lasting.mdb"));
+        auto book = Book::open(path);
+        RecordSet rs(book.get());
+        QStringList told;
+        NoteBinding binding(rs, {}, [&](const QString& section, const QString& why) {
+            told << section + QStringLiteral(": ") + why;
+        });
+        binding.setLockPatience(300);
+        rs.refresh();
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        binding.boxEdited(QStringLiteral(" "));
+        QVERIFY(!binding.flush()); // the empty box's blank meets the lock: kept, not told
+        QVERIFY(told.isEmpty());
+        binding.boxEdited(QStringLiteral("typed"));
+        QVERIFY(!binding.flush());
+        QVERIFY(told.isEmpty());
+        QVERIFY(binding.retrying());
+        QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 3000);
+        QVERIFY2(told.first().startsWith(QStringLiteral("1: Another program")),
+                 qPrintable(told.first()));
+        QTest::qWait(700);
+        QCOMPARE(told.size(), 1);
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        QTRY_COMPARE_WITH_TIMEOUT(notesInFile(path).value(QStringLiteral("1")),
+                                  QStringLiteral("typed"), 3000);
+        QCOMPARE(told.size(), 1);
+    }
+
     void killedWhileWritingNotes()
     {
+#ifdef Q_OS_WIN
+        QSKIP("needs fork(): a writer killed in the middle is shown on Linux");
+#else
         const QString path = freshBook(QStringLiteral("killed.mdb"));
         const pid_t child = ::fork();
         if (child == 0) {
@@ -433,18 +571,25 @@ private Q_SLOTS:
             if (!rec.noteIsNull)
                 QVERIFY(rec.note.startsWith(QStringLiteral("note ")) && rec.note.size() % 200 == 0);
         }
+#endif
     }
 
     void endSignalsRunTheShutdown_data()
     {
         QTest::addColumn<int>("signalNumber");
+#ifndef Q_OS_WIN
         QTest::newRow("SIGTERM") << int(SIGTERM);
         QTest::newRow("SIGHUP (the terminal closed)") << int(SIGHUP);
         QTest::newRow("SIGINT") << int(SIGINT);
+#endif
     }
 
     void endSignalsRunTheShutdown()
     {
+#ifdef Q_OS_WIN
+        QSKIP("POSIX signals: Windows ends a program with session-end messages, which only the "
+              "desktop sends, and console events, which reach only a program with a console");
+#else
         QFETCH(int, signalNumber);
         const QString root = m_dir.filePath(QStringLiteral("signal-%1").arg(signalNumber));
         Program::prepare(root);
@@ -461,7 +606,10 @@ private Q_SLOTS:
         QVERIFY(it.hasNext());
         QFile ini(it.next());
         QVERIFY(ini.open(QIODevice::ReadOnly));
-        QVERIFY(ini.readAll().contains("ParagraphsPerPage"));
+        const QByteArray kept = ini.readAll();
+        QVERIFY(kept.contains("ParagraphsPerPage"));
+        QVERIFY(kept.contains("LastSection=1\n")); // the page shown, for the next start
+#endif
     }
 
     void secondCopyEndsAndTheFirstRunsOn()
@@ -480,7 +628,7 @@ private Q_SLOTS:
         }
         QCOMPARE(first->process().state(), QProcess::Running);
         // a copy that died leaves its lock behind: the next start takes it over
-        ::kill(pid_t(first->pid()), SIGKILL);
+        first->process().kill(); // SIGKILL; TerminateProcess on Windows
         QVERIFY(first->process().waitForFinished(5000));
         first.reset();
         Program next(root);
@@ -491,9 +639,147 @@ private Q_SLOTS:
         QVERIFY(another.process().waitForFinished(15000));
         QCOMPARE(another.process().exitCode(), 0);
         QCOMPARE(next.process().state(), QProcess::Running);
-        ::kill(pid_t(next.pid()), SIGTERM);
+#ifdef Q_OS_WIN
+        // An offscreen window has no Windows window a close message could reach.
+        next.process().kill();
+        QVERIFY(next.process().waitForFinished(15000));
+#else
+        next.process().terminate();
         QVERIFY(next.process().waitForFinished(15000));
         QCOMPARE(next.process().exitCode(), 0);
+#endif
+    }
+
+    // Asked for its usage or version, a program answers and ends before it reaches any window
+    // system: no display is needed, and none is opened where there is one.
+    void commandLineAnsweredWithoutDisplay_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("firstLine");
+        const QString version = QStringLiteral(TESSAVEL_VERSION);
+        QTest::newRow("tessavel --help") << "tessavel"
+                                         << "--help"
+                                         << "usage: tessavel [--help | --version]";
+        QTest::newRow("tessavel -h") << "tessavel"
+                                     << "-h"
+                                     << "usage: tessavel [--help | --version]";
+        QTest::newRow("tessavel --version") << "tessavel"
+                                            << "--version"
+                                            << "tessavel " + version;
+        QTest::newRow("tessavel-import --version") << "tessavel-import"
+                                                   << "--version"
+                                                   << "tessavel-import " + version;
+        QTest::newRow("tessavel-import --help") << "tessavel-import"
+                                                << "--help"
+                                                << "usage: tessavel-import SOURCE OUTPUT";
+    }
+
+    void commandLineAnsweredWithoutDisplay()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, option);
+        QFETCH(QString, firstLine);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + program,
+                      {option});
+        QVERIFY(process.waitForFinished(15000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        // A Windows console program ends its lines with CR LF.
+        const QString out = QString::fromLocal8Bit(process.readAllStandardOutput())
+                                .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QCOMPARE(out.section(QLatin1Char('\n'), 0, 0), firstLine);
+        QVERIFY2(process.readAllStandardError().isEmpty(), qPrintable(program));
+    }
+
+    // The one-copy guard on its own: the first claim runs, a later one is told to end and
+    // brings the first forward; the socket is the user's alone and goes with the first copy.
+    void runningCopyGuard()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("in one process the pipe's server cannot answer while its own thread waits as the "
+              "caller; on Windows the guard is checked across processes (the second copy's test "
+              "and the end-to-end run)");
+#endif
+        const QString folder = m_dir.filePath(QStringLiteral("runtime"));
+        auto first = std::make_unique<RunningCopy>(folder);
+        QCOMPARE(first->claim(), RunningCopy::Role::First);
+        const QString socket = QDir(folder).filePath(QStringLiteral("tessavel.socket"));
+#ifndef Q_OS_WIN // on Windows a named pipe, which only this user may open
+        const QFileInfo info(socket);
+        QVERIFY(info.exists());
+        QCOMPARE(info.permissions() &
+                     (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                 QFile::Permissions());
+#endif
+        int shown = 0;
+        connect(first.get(), &RunningCopy::showRequested, this, [&shown] { ++shown; });
+        // A caller that sends nothing and hangs up is dropped without a word.
+        {
+#ifdef Q_OS_WIN
+            QLocalSocket probe;
+            probe.connectToServer(socket);
+            QVERIFY(probe.waitForConnected(2000));
+#else
+            SocketProbe probe(socket);
+            QVERIFY(probe.connected());
+#endif
+        }
+        RunningCopy second(folder);
+        QCOMPARE(second.claim(), RunningCopy::Role::Second);
+#ifndef Q_OS_WIN
+        // On Windows the pipe's server cannot take the call while its own thread waits in the
+        // caller: the bringing forward is checked across processes there (the second copy's
+        // test and the end-to-end run).
+        QTRY_COMPARE(shown, 1);
+#endif
+        first.reset();
+#ifndef Q_OS_WIN
+        QVERIFY(!QFileInfo::exists(socket));
+#endif
+        // Once the first has ended the next start is the first again.
+        RunningCopy third(folder);
+        QCOMPARE(third.claim(), RunningCopy::Role::First);
+        QCOMPARE(RunningCopy(QString()).claim(), RunningCopy::Role::Unguarded);
+    }
+
+    // A lock file nobody holds (left empty by a crash, or garbage) never keeps the program
+    // from starting, and the copy that took it over guards as before.
+    void strayLockFileDoesNotBlockTheStart_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("garbage") << QByteArray("\x9f\x00 not a lock\n\n\n", 17);
+    }
+
+    void strayLockFileDoesNotBlockTheStart()
+    {
+        QFETCH(QByteArray, content);
+        const QString root = m_dir.filePath(QStringLiteral("stray-%1").arg(content.size()));
+        Program::prepare(root);
+        QFile lock(root + QStringLiteral("/runtime/tessavel.lock"));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(content);
+        lock.close();
+        Program program(root);
+        program.start();
+        QVERIFY2(program.waitUntilRunning(), program.process().readAll().constData());
+        Program second(root);
+        second.start();
+        QVERIFY(second.process().waitForFinished(15000));
+        QCOMPARE(second.process().exitCode(), 0);
+        QCOMPARE(program.process().state(), QProcess::Running);
+#ifdef Q_OS_WIN
+        program.process().kill(); // no signals on Windows
+#else
+        ::kill(pid_t(program.pid()), SIGTERM);
+#endif
+        QVERIFY(program.process().waitForFinished(15000));
     }
 
     void veryLargeInput()

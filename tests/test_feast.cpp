@@ -6,13 +6,13 @@
 #include "fakeplatform.h"
 #include "feast/feast.h"
 #include "files.h"
-#include "forms/controls.h"
 #include "forms/frmFeast.h"
 #include "forms/frmFeastSelect.h"
 #include "forms/frmMain.h"
 #include "mainwindow.h"
-#include "output/textfile.h"
+#include "output/codepage.h"
 #include "pdftools.h"
+#include "widgets/controls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -95,7 +95,7 @@ struct Fixture
     {
         if (!main)
             start();
-        main->mnuTools[6]->trigger();
+        main->mnuTools[frmMain::ToolsFeast]->trigger();
         return main->feastWizard();
     }
 };
@@ -250,7 +250,7 @@ private Q_SLOTS:
         f->cmbNumber->setCurrentIndex(8);
         click(f->cmdNext[0]);
         click(f->cmdNext[1]);
-        fx.main->mnuTools[6]->trigger();
+        fx.main->mnuTools[frmMain::ToolsFeast]->trigger();
         QCOMPARE(fx.main->feastWizard(), f);
         QCOMPARE(f->stepNumber(), 3);
         QCOMPARE(f->cmbNumber->currentText(), QStringLiteral("9"));
@@ -431,7 +431,7 @@ private Q_SLOTS:
         LoadSettings(state, platform.settings());
         fixture.open();
         QVERIFY(main);
-        main->mnuTools[6]->trigger();
+        main->mnuTools[frmMain::ToolsFeast]->trigger();
         frmFeast* f = main->feastWizard();
         toTopicStep(f, QStringLiteral("Lanternlight"));
         QStringList listed;
@@ -792,6 +792,10 @@ private Q_SLOTS:
 
     void saveWritesExactlyTheFileNamed()
     {
+#ifdef Q_OS_WIN
+        QSKIP("on Windows a backslash separates folders and \"c:\" is a drive, as the user means "
+              "them; a link is a reparse point, which a test without the privilege cannot make");
+#endif
         QFETCH(QString, name);
         QFETCH(bool, link);
         Fixture fx;
@@ -876,23 +880,49 @@ private Q_SLOTS:
         QVERIFY(fx.platform.messages.last().text.startsWith(QStringLiteral("Done.")));
     }
 
+    // A character the saved file cannot hold, a zero-width one too, is written as '?' and
+    // counted in what the user is told, one for each character.
+    void saveCountsEveryReplacedCharacter()
+    {
+        Fixture fx;
+        frmFeast* f = fx.openWizard();
+        fx.state.gFeastWritings = QStringList{QStringLiteral("Ka\u200Dr \u0101 \U0001F600"),
+                                              QStringLiteral("Two\u200C.")};
+        const QString path = fx.platform.driveC() + QStringLiteral("/feast.txt");
+        fx.platform.saveFileNames = {path};
+        f->cmdOutput_Click(1);
+        QTRY_VERIFY(!fx.main->feastWizard());
+        QCOMPARE(fx.platform.messages.size(), 2);
+        QCOMPARE(fx.platform.messages[0].text,
+                 QStringLiteral("4 characters of the text have no place in the file's code page "
+                                "(Windows-1252) and were written as '?'."));
+        QVERIFY(fx.platform.messages[1].text.startsWith(QStringLiteral("Done.")));
+        const QByteArray bytes = readAll(path);
+        QVERIFY2(bytes.startsWith("Ka?r ? ?\r\n"), bytes.constData());
+        QVERIFY(bytes.contains("Two?.\r\n"));
+    }
+
     void printCopiesOfEachWriting_data()
     {
         QTest::addColumn<int>("copies");
         QTest::addColumn<bool>("deviceCopies");
-        QTest::addColumn<int>("copiesInFile");
-        QTest::newRow("one copy") << 1 << false << 1;
-        QTest::newRow("two copies, the device cannot copy: each writing twice") << 2 << false << 2;
-        QTest::newRow("two copies made by the device") << 2 << true << 1;
+        QTest::addColumn<bool>("collate");
+        QTest::newRow("one copy") << 1 << false << true;
+        QTest::newRow("two copies collated, made by the program: the document twice")
+            << 2 << false << true;
+        QTest::newRow("two copies uncollated, made by the program: each sheet twice")
+            << 2 << false << false;
+        QTest::newRow("two copies made by the device") << 2 << true << true;
     }
 
     // Five writings, one longer than a sheet: each begins a sheet of its own, is printed whole
-    // to its reference line, in the copies chosen, as text and not as pictures of a window.
+    // to its reference line, in the copies chosen and in the order a printer makes them, as
+    // text and not as pictures of a window. The continued sheet of the long one is numbered.
     void printCopiesOfEachWriting()
     {
         QFETCH(int, copies);
         QFETCH(bool, deviceCopies);
-        QFETCH(int, copiesInFile);
+        QFETCH(bool, collate);
         if (!hasPdfTools())
             QSKIP("the poppler tools are not installed");
         Fixture fx;
@@ -911,38 +941,87 @@ private Q_SLOTS:
         }
         fx.state.gFeastWritings = writings;
         const QString pdf = fx.platform.driveC() + QStringLiteral("/feast.pdf");
-        fx.platform.printers = {FakePrinterScript{pdf, copies, deviceCopies}};
+        FakePrinterScript script{pdf, copies, deviceCopies};
+        script.collate = collate;
+        fx.platform.printers = {script};
         f->cmdOutput_Click(0);
         QCOMPARE(fx.platform.printJobsFinished, 1);
+        QVERIFY(fx.platform.messages.isEmpty());
         QStringList sheets; // each sheet's first and last line
         for (int p = 1; p <= pdfPageCount(pdf); ++p) {
             const QStringList lines =
                 pdfText(pdf, p).trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             sheets << lines.constFirst() + QStringLiteral(" ... ") + lines.constLast().trimmed();
         }
-        // Walk the sheets: each writing's copies in turn, each copy from its heading at the top
-        // of a sheet to its reference line at the end of one.
+        // One copy of the document as it must be: each writing from its heading at the top of
+        // a sheet to its reference at the end of one; only the long one takes two sheets, the
+        // first ending with its reference and number.
         const QString heading = QStringLiteral("Lindenfall - The Feast of Splendor (March 21)");
-        qsizetype at = 0;
+        QStringList once;
         for (int i = 1; i <= 5; ++i) {
             const QString reference = QStringLiteral("Tessavel p.%1").arg(i * 10);
-            for (int c = 0; c < copiesInFile; ++c) {
-                QVERIFY2(sheets.value(at).startsWith(heading), qPrintable(sheets.join(u'\n')));
-                const qsizetype first = at;
-                while (at < sheets.size() && !sheets[at].endsWith(reference)) {
-                    ++at;
-                    QVERIFY(!sheets.value(at).startsWith(heading));
-                }
-                QVERIFY2(at < sheets.size(), qPrintable(sheets.join(u'\n')));
-                QCOMPARE(at - first + 1 > 1, i == 3); // only the long one takes more than a sheet
-                ++at;
+            if (i == 3) {
+                once << heading + QStringLiteral(" ... ") + reference +
+                            QStringLiteral(" (sheet 1 of 2)");
+                once << QStringLiteral("... ") + reference;
+            } else {
+                once << heading + QStringLiteral(" ... ") + reference;
             }
         }
-        QCOMPARE(at, sheets.size());
+        const int made = deviceCopies ? 1 : copies;
+        QStringList expected;
+        for (int c = 0; collate && c < made; ++c)
+            expected << once;
+        for (qsizetype s = 0; !collate && s < once.size(); ++s)
+            for (int c = 0; c < made; ++c)
+                expected << once[s];
+        QCOMPARE(sheets.size(), expected.size());
+        for (qsizetype s = 0; s < sheets.size(); ++s) {
+            const QString& want = expected[s];
+            const bool continuation = want.startsWith(QStringLiteral("... "));
+            QVERIFY2(continuation
+                         ? !sheets[s].startsWith(heading)
+                         : sheets[s].startsWith(want.section(QStringLiteral(" ... "), 0, 0)),
+                     qPrintable(sheets.join(u'\n')));
+            QVERIFY2(sheets[s].endsWith(want.section(QStringLiteral("... "), -1)),
+                     qPrintable(sheets.join(u'\n')));
+        }
         QCOMPARE(pdfImageCount(pdf), 0);
         QVERIFY(!pdfFonts(pdf).isEmpty());
         QVERIFY2(QFileInfo(pdf).size() < 300 * 1024,
                  qPrintable(QString::number(QFileInfo(pdf).size())));
+    }
+
+    // Printing that cannot reach the print system is told once, with why, and the wizard stays.
+    void printFailureIsTold_data()
+    {
+        QTest::addColumn<QString>("systemProblem");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("the print system does not answer")
+            << QStringLiteral("the print system (/run/cups.sock) does not answer.") << QString();
+        QTest::newRow("the queue refuses the job")
+            << QString() << QStringLiteral("the printer PDF did not take the job.");
+    }
+
+    void printFailureIsTold()
+    {
+        QFETCH(QString, systemProblem);
+        QFETCH(QString, refused);
+        Fixture fx;
+        frmFeast* f = fx.openWizard();
+        fx.state.gFeastWritings = {QStringLiteral("One.\r\n\r\nTessavel p.1"),
+                                   QStringLiteral("Two.\r\n\r\nTessavel p.2")};
+        FakePrinterScript script{fx.platform.driveC() + QStringLiteral("/feast.pdf")};
+        script.handOverProblem = refused;
+        fx.platform.printers = {script};
+        fx.platform.printSystemProblem = systemProblem;
+        f->cmdOutput_Click(0);
+        QCOMPARE(fx.platform.messageTexts(),
+                 QStringList{QStringLiteral("The Feast writings could not be printed: ") +
+                             systemProblem + refused});
+        QCOMPARE(fx.platform.printerDialogs, systemProblem.isEmpty() ? 1 : 0);
+        QVERIFY(fx.main->feastWizard());
+        QVERIFY(f->isVisible());
     }
 
     void cancelCloses()

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -83,8 +84,8 @@ struct BookRow
 bool readBook(const QString& path, QStringList* schema, std::vector<BookRow>* rows)
 {
     sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY,
-                              nullptr) == SQLITE_OK;
+    bool ok =
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
     auto column = [](sqlite3_stmt* st, int col) {
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)));
     };
@@ -384,9 +385,9 @@ void TestImporter::toolReportsOutcome()
     QFETCH(QString, stderrStart);
 
     // The tool is built into the same folder as the tests.
-    const QString tool =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/tessavel-import");
-    if (!QFileInfo(tool).isExecutable())
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("tessavel-import"),
+                                                        {QCoreApplication::applicationDirPath()});
+    if (tool.isEmpty())
         QSKIP("tessavel-import is not built beside the tests");
 
     QTemporaryDir dir;

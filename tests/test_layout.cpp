@@ -11,6 +11,8 @@
 #include "forms/frmMain.h"
 #include "forms/frmSplash.h"
 #include "mainwindow.h"
+#include "platform/qtplatform.h"
+#include "widgets/appearance.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -22,12 +24,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace tessavel;
 using namespace tessavel::test;
@@ -81,6 +85,23 @@ constexpr int kBoxPadding = 4;
 // show minimise and maximise even where the window asks for none (openbox does). Measured
 // there, in its bold caption face.
 constexpr int kTitleBarButtons = 120;
+
+QStringList titleFaults(const QWidget* window)
+{
+    if (!(window->windowFlags() & Qt::WindowTitleHint) || window->windowTitle().isEmpty())
+        return {};
+    QFont caption(QStringLiteral("DejaVu Sans"));
+    caption.setPointSize(8);
+    caption.setBold(true);
+    const int need =
+        QFontMetrics(caption).horizontalAdvance(window->windowTitle()) + kTitleBarButtons;
+    if (need <= window->frameGeometry().width())
+        return {};
+    return {QStringLiteral("%1: the title \"%2\" needs %3 px, the window is %4")
+                .arg(window->objectName(), window->windowTitle())
+                .arg(need)
+                .arg(window->frameGeometry().width())};
+}
 
 QStringList layoutFaults(QWidget* window)
 {
@@ -174,18 +195,7 @@ QStringList layoutFaults(QWidget* window)
                           .arg(w->width())
                           .arg(w->height());
     }
-    if (window->windowFlags() & Qt::WindowTitleHint && !window->windowTitle().isEmpty()) {
-        QFont caption(QStringLiteral("DejaVu Sans"));
-        caption.setPointSize(8);
-        caption.setBold(true);
-        const int need =
-            QFontMetrics(caption).horizontalAdvance(window->windowTitle()) + kTitleBarButtons;
-        if (need > window->frameGeometry().width())
-            faults << QStringLiteral("%1: the title \"%2\" needs %3 px, the window is %4")
-                          .arg(window->objectName(), window->windowTitle())
-                          .arg(need)
-                          .arg(window->frameGeometry().width());
-    }
+    faults << titleFaults(window);
     return faults;
 }
 
@@ -205,9 +215,11 @@ class TestLayout final : public QObject
         const QString shots = QStringLiteral(LAYOUT_ARTEFACTS);
         QDir().mkpath(shots);
         const qreal scale = qApp->devicePixelRatio();
-        const QString name = QStringLiteral("%1-%2%3.png")
+        const QString theme = qEnvironmentVariable("QT_QPA_PLATFORMTHEME");
+        const QString name = QStringLiteral("%1-%2%3%4.png")
                                  .arg(window->objectName(), m_row,
-                                      scale > 1 ? QStringLiteral("-x%1").arg(scale) : QString());
+                                      scale > 1 ? QStringLiteral("-x%1").arg(scale) : QString(),
+                                      theme.isEmpty() ? QString() : QLatin1Char('-') + theme);
         window->grab().save(
             QDir(shots).filePath(QString(name).replace(QLatin1Char(' '), QLatin1Char('_'))));
         const QStringList faults = layoutFaults(window);
@@ -218,7 +230,11 @@ class TestLayout final : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(QDir::setCurrent(m_cwd.path())); }
+    void initTestCase()
+    {
+        QVERIFY(QDir::setCurrent(m_cwd.path()));
+        useProgramLook(); // as the program starts, whatever platform theme is loaded
+    }
 
     void everyWindow_data()
     {
@@ -295,6 +311,54 @@ private Q_SLOTS:
         splash.show();
         check(&splash, platform.screen);
         QApplication::setFont(before);
+    }
+
+    // The real message box, as the program shows it: its title fits in a title bar as the
+    // windows' titles do, the long application title and the short one alike.
+    void messageBoxTitleFits_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("buttons");
+        QTest::newRow("application title, short text")
+            << kAppTitle << "Please highlight some test first" << int(MsgButtons::Ok);
+        QTest::newRow("application title, one word") << kAppTitle << "Done." << int(MsgButtons::Ok);
+        QTest::newRow("program title, question")
+            << QStringLiteral("Tessavel") << "Go on?" << int(MsgButtons::YesNo);
+    }
+
+    void messageBoxTitleFits()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(int, buttons);
+        // The face the program gives message boxes at start.
+        const QFont before = QApplication::font();
+        QFont small(QStringLiteral("Arial"));
+        small.setPointSizeF(8.25);
+        QApplication::setFont(small);
+        FakePlatform fake;
+        QtPlatform platform(fake.drives, fake.settingsFolder());
+        QDir().mkpath(QStringLiteral(LAYOUT_ARTEFACTS));
+        QStringList faults;
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen = box->isVisible();
+            box->setObjectName(QStringLiteral("message box"));
+            faults = titleFaults(box);
+            box->grab().save(QDir(QStringLiteral(LAYOUT_ARTEFACTS))
+                                 .filePath(QStringLiteral("messagebox-%1.png")
+                                               .arg(QString::fromLatin1(QTest::currentDataTag()))
+                                               .replace(QLatin1Char(' '), QLatin1Char('_'))));
+            box->defaultButton() ? box->defaultButton()->click() : box->buttons().first()->click();
+        });
+        platform.showMessage(text, title, MsgIcon::Information, MsgButtons(buttons));
+        QApplication::setFont(before);
+        QVERIFY(seen);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 };
 

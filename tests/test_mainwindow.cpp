@@ -4,13 +4,14 @@
 #include "app/settings.h"
 #include "app/twips.h"
 #include "fakeplatform.h"
-#include "forms/controls.h"
-#include "forms/datacontrol.h"
 #include "forms/frmGoto.h"
 #include "forms/frmMain.h"
 #include "mainwindow.h"
 #include "notes/notebinding.h"
+#include "widgets/controls.h"
+#include "widgets/datacontrol.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -223,6 +224,43 @@ private Q_SLOTS:
         QVERIFY(w->txtMain->text().startsWith(QStringLiteral("Text 3000.")));
     }
 
+    // The list drops down with every section of the book, its last included, each number in
+    // full; choosing the last one from the open list shows its page.
+    void sectionListDropsDownWholeBook()
+    {
+        Sections book;
+        for (int i = 1; i <= 3000; ++i)
+            book.push_back(section(i == 2999 ? QStringLiteral("2999a") : QString::number(i),
+                                   1 + i / 10, QStringLiteral("Text %1.").arg(i)));
+        MainWindowFixture fixture(book);
+        auto& [platform, state, w] = fixture;
+        QAbstractItemView* list = w->cmbGoto->view();
+        w->cmbGoto->showPopup();
+        QTRY_VERIFY(list->isVisible());
+        QCOMPARE(list->model()->rowCount(), 3000);
+        QCOMPARE(list->model()->index(2998, 0).data().toString(), QStringLiteral("2999a"));
+        QCOMPARE(list->model()->index(2999, 0).data().toString(), QStringLiteral("3000"));
+        QVERIFY(list->viewport()->width() >=
+                list->fontMetrics().horizontalAdvance(QStringLiteral("2999a")));
+        // below the box (or above it where the screen ends), never over it
+        const QRect popup = list->window()->geometry();
+        const QRect box(w->cmbGoto->mapToGlobal(QPoint(0, 0)), w->cmbGoto->size());
+        QVERIFY2(popup.top() >= box.bottom() || popup.bottom() <= box.top(),
+                 qPrintable(QStringLiteral("popup %1,%2 %3x%4 over the box at %5,%6")
+                                .arg(popup.x())
+                                .arg(popup.y())
+                                .arg(popup.width())
+                                .arg(popup.height())
+                                .arg(box.x())
+                                .arg(box.y())));
+        QTest::keyClick(list, Qt::Key_End);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(w->cmbGoto->currentText(), QStringLiteral("3000"));
+        QCOMPARE(w->records().field(u"roman").toString(), QStringLiteral("3000"));
+        QVERIFY(w->txtMain->text().startsWith(QStringLiteral("Text 3000.")));
+    }
+
     void sectionList()
     {
         Sections book;
@@ -311,12 +349,12 @@ private Q_SLOTS:
         installBook(platform, readerBook());
         AppState state;
         auto w = openMainWindow(state, platform);
-        QVERIFY(w->mnuView[2]->isChecked());
-        w->mnuView[2]->trigger();
+        QVERIFY(w->mnuView[frmMain::ViewNoteWindow]->isChecked());
+        w->mnuView[frmMain::ViewNoteWindow]->trigger();
         QVERIFY(!isTrue(state.gSettings.ViewNote));
-        QVERIFY(!w->mnuView[2]->isChecked());
+        QVERIFY(!w->mnuView[frmMain::ViewNoteWindow]->isChecked());
         QCOMPARE(w->layoutTwips().txtNote.left, -20000);
-        w->mnuView[2]->trigger();
+        w->mnuView[frmMain::ViewNoteWindow]->trigger();
         QVERIFY(w->layoutTwips().txtNote.left > 0);
     }
 
@@ -332,8 +370,7 @@ private Q_SLOTS:
             AppState state;
             auto w = openMainWindow(state, platform);
             QVERIFY(w);
-            QCOMPARE(platform.messages.size(), 1);
-            QVERIFY(platform.lastMessage().contains(own));
+            QVERIFY(platform.messages.isEmpty()); // the installed book: copied without a word
             QCOMPARE(w->datMain->databaseName(), QStringLiteral("c:\\vornik\\vornik.mdb"));
             QVERIFY(w->book()->writeNote(0, QStringLiteral("kept in my copy")));
         }
@@ -342,7 +379,7 @@ private Q_SLOTS:
         // the next run finds the copy first and says nothing
         AppState state;
         auto w = openMainWindow(state, platform);
-        QCOMPARE(platform.messages.size(), 1);
+        QVERIFY(platform.messages.isEmpty());
         QCOMPARE(w->book()->record(0).note, QStringLiteral("kept in my copy"));
         QVERIFY(Book::open(shared)->record(0).noteIsNull); // the shared book is untouched
     }
@@ -383,7 +420,7 @@ private Q_SLOTS:
         MainWindowFixture fixture;
         auto& [platform, state, w] = fixture;
         QTRY_COMPARE(QApplication::activeWindow(), w.get());
-        w->mnuHelp[4]->trigger();
+        w->mnuHelp[frmMain::HelpAbout]->trigger();
         QDialog* about = w->findChild<QDialog*>(QStringLiteral("frmAbout"));
         QVERIFY(about);
         QCOMPARE(about->windowTitle(), QStringLiteral("About..."));
@@ -393,7 +430,7 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::activeWindow(), about);
         w->activateWindow();
         QTRY_VERIFY(!guard || !guard->isVisible());
-        w->mnuHelp[2]->trigger();
+        w->mnuHelp[frmMain::HelpOtherTitles]->trigger();
         QCOMPARE(platform.messages.last().title, QStringLiteral("Tessavel"));
     }
 

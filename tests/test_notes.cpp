@@ -4,12 +4,12 @@
 #include "app/twips.h"
 #include "fakeplatform.h"
 #include "files.h"
-#include "forms/controls.h"
 #include "forms/frmMain.h"
 #include "forms/frmNoteSearch.h"
 #include "mainwindow.h"
 #include "notes/notebinding.h"
 #include "notes/rescue.h"
+#include "widgets/controls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -189,6 +189,7 @@ private Q_SLOTS:
         QTRY_COMPARE(w->txtNote->text(), QStringLiteral(" "));
         goTo(*w, QStringLiteral("5"));
         QCOMPARE(noteInFile(platform, QStringLiteral("1")), QStringLiteral(" "));
+        QVERIFY(platform.messages.isEmpty());
     }
 
     void noteTypedInAQuerySurvivesUnQuery()
@@ -217,9 +218,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("cause");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("another program holds a write transaction")
-            << "locked"
-            << "Another program is changing the book file at the moment.";
+        // a lock usually goes within moments: kept and retried without a word
+        QTest::newRow("another program holds a write transaction") << "locked"
+                                                                   << "";
         QTest::newRow("the book file is read-only") << "read-only"
                                                     << "The book file is read-only.";
     }
@@ -247,23 +248,27 @@ private Q_SLOTS:
         }
         typeNote(*w, QStringLiteral("kept in memory"));
         goTo(*w, QStringLiteral("5"));
-        QCOMPARE(platform.messages.size(), 1);
-        const ShownMessage m = platform.messages.first();
-        QCOMPARE(m.title, QStringLiteral("Tessavel"));
-        QCOMPARE(m.text, QStringLiteral("Your note on section 1 could not be saved in the book "
-                                        "file.\r\n\r\n") +
-                             reason +
-                             QStringLiteral("\r\n\r\nThe note is kept: it is shown again on its "
-                                            "section, and the program tries again to save it "
-                                            "every few seconds, whenever a note is saved and "
-                                            "when you close the program."));
+        const int told = reason.isEmpty() ? 0 : 1; // messages per failed note
+        QCOMPARE(platform.messages.size(), told);
+        if (told) {
+            const ShownMessage m = platform.messages.first();
+            QCOMPARE(m.title, QStringLiteral("Tessavel"));
+            QCOMPARE(m.text,
+                     QStringLiteral("Your note on section 1 could not be saved in the book "
+                                    "file.\r\n\r\n") +
+                         reason +
+                         QStringLiteral("\r\n\r\nThe note is kept: it is shown again on its "
+                                        "section, and the program tries again to save it "
+                                        "every few seconds, whenever a note is saved and "
+                                        "when you close the program."));
+        }
         // paging on while the cause lasts does not wait on the file at every step
         QElapsedTimer clock;
         clock.start();
         for (const char* s : {"9", "13", "17", "5"})
             goTo(*w, QString::fromLatin1(s));
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(platform.messages.size(), 1);
+        QCOMPARE(platform.messages.size(), told);
         // a second note fails too and is told once; the first is not told again
         typeNote(*w, QStringLiteral("second"));
         goTo(*w, QStringLiteral("9"));
@@ -271,8 +276,9 @@ private Q_SLOTS:
         QCOMPARE(w->txtNote->text(), QStringLiteral("kept in memory"));
         goTo(*w, QStringLiteral("5"));
         QCOMPARE(w->txtNote->text(), QStringLiteral("second"));
-        QCOMPARE(platform.messages.size(), 2);
-        QVERIFY(platform.messages.last().text.contains(QStringLiteral("section 5")));
+        QCOMPARE(platform.messages.size(), 2 * told);
+        if (told)
+            QVERIFY(platform.messages.last().text.contains(QStringLiteral("section 5")));
         QCOMPARE(w->noteBinding()->unsavedCount(), 2);
         QVERIFY(noteInFile(platform, QStringLiteral("1")).isNull());
 
@@ -295,7 +301,7 @@ private Q_SLOTS:
         QCOMPARE(noteInFile(platform, QStringLiteral("5")), QStringLiteral("second"));
         QCOMPARE(noteInFile(platform, QStringLiteral("13")), QStringLiteral("third"));
         QCOMPARE(w->noteBinding()->unsavedCount(), 0);
-        QCOMPARE(platform.messages.size(), 2);
+        QCOMPARE(platform.messages.size(), 2 * told);
     }
 
     void keptNoteIsRetriedWhenTheLockIsGone()
@@ -307,7 +313,7 @@ private Q_SLOTS:
         QVERIFY(lock->ok());
         typeNote(*w, QStringLiteral("waits for the lock"));
         goTo(*w, QStringLiteral("5"));
-        QCOMPARE(platform.messages.size(), 1);
+        QVERIFY(platform.messages.isEmpty());
         QVERIFY(w->noteBinding()->retrying());
         lock.reset();
         // no further note is written and the program is not closed: the timer alone saves it
@@ -315,7 +321,46 @@ private Q_SLOTS:
                                   QStringLiteral("waits for the lock"), 15000);
         QCOMPARE(w->noteBinding()->unsavedCount(), 0);
         QVERIFY(!w->noteBinding()->retrying());
-        QCOMPARE(platform.messages.size(), 1);
+        QVERIFY(platform.messages.isEmpty());
+    }
+
+    // Another program holds the book locked while the mouse crosses the empty note box and the
+    // user types and pages on: nothing waits for the lock, and nothing is said of a note never
+    // typed; what was typed reaches the file once the lock is gone.
+    void lockOfAnotherProgramNeverHoldsTheWindow()
+    {
+        MainWindowFixture fixture;
+        auto& [platform, state, w] = fixture;
+        w->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), w.get());
+        auto lock = std::make_unique<WriterHoldingLock>(fixture.bookPath());
+        QVERIFY(lock->ok());
+        goTo(*w, QStringLiteral("29"));
+        QElapsedTimer clock;
+        clock.start();
+        for (int x = 5; x < 200; x += 15)
+            QTest::mouseMove(w->txtNote->viewport(), QPoint(x, 6));
+        w->txtNote->setFocus();
+        w->txtFind->setFocus();
+        goTo(*w, QStringLiteral("5"));
+        // a wait for the lock would be the engine's whole busy timeout, or the lock's 15 s: far
+        // beyond this bound, which only tells a hang from none (speed is the benchmarks' part)
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(platform.messages.isEmpty());
+        // the blank the box was given is kept for the file, and never spoken of
+        QCOMPARE(w->noteBinding()->unsavedCount(), 1);
+        goTo(*w, QStringLiteral("9"));
+        typeNote(*w, QStringLiteral("typed while locked"));
+        clock.restart();
+        goTo(*w, QStringLiteral("13"));
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(w->noteBinding()->unsavedCount(), 2);
+        QVERIFY(platform.messages.isEmpty());
+        lock.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(noteInFile(platform, QStringLiteral("9")),
+                                  QStringLiteral("typed while locked"), 5000);
+        QTRY_COMPARE(noteInFile(platform, QStringLiteral("29")), QStringLiteral(" "));
+        QVERIFY(platform.messages.isEmpty());
     }
 
     void noteChangedByAnotherCopyIsNotWrittenOver_data()
@@ -518,15 +563,15 @@ private Q_SLOTS:
         WriterHoldingLock lock(path);
         QVERIFY(lock.ok());
         goTo(*w, QStringLiteral("5"));
-        typeNote(*w, QStringLiteral("told on the way"));
+        typeNote(*w, QStringLiteral("kept on the way"));
         goTo(*w, QStringLiteral("9"));
-        QCOMPARE(platform.messages.size(), 1);
+        QVERIFY(platform.messages.isEmpty()); // a lock is tried again, not told at once
         typeNote(*w, QStringLiteral("typed just before closing"));
         QSignalSpy ended(w.get(), &frmMain::programEnded);
         w->close();
         QCOMPARE(ended.count(), 1);
-        // one more message, naming both, not one per section, and where their text is kept
-        QCOMPARE(platform.messages.size(), 2);
+        // one message, naming both, not one per section, and where their text is kept
+        QCOMPARE(platform.messages.size(), 1);
         const QString text = platform.messages.last().text;
         QVERIFY2(text.startsWith(QStringLiteral(
                      "These notes could not be saved in the book file:\r\n\r\n"
@@ -542,7 +587,7 @@ private Q_SLOTS:
         QFile f(folder.filePath(kept.first()));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll()),
-                 QStringLiteral("section 5:\r\ntold on the way\r\n\r\nsection 9:\r\ntyped just "
+                 QStringLiteral("section 5:\r\nkept on the way\r\n\r\nsection 9:\r\ntyped just "
                                 "before closing\r\n\r\n"));
     }
 
@@ -613,9 +658,9 @@ private Q_SLOTS:
         AppState state;
         state.gSettings.ViewNote = 0;
         auto w = openMainWindow(state, platform);
-        w->mnuTools[3]->trigger();
+        w->mnuTools[frmMain::ToolsFindNote]->trigger();
         QVERIFY(isTrue(state.gSettings.ViewNote));
-        QVERIFY(w->mnuView[2]->isChecked());
+        QVERIFY(w->mnuView[frmMain::ViewNoteWindow]->isChecked());
         QVERIFY(w->noteSearchDialog());
         w->noteSearchDialog()->close();
     }

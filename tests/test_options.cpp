@@ -2,11 +2,11 @@
 // font-size presets and the sections-per-page entries with their shortcuts.
 
 #include "fakeplatform.h"
-#include "forms/controls.h"
 #include "forms/frmMain.h"
 #include "forms/frmoptions.h"
 #include "mainwindow.h"
 #include "options/displayoptions.h"
+#include "widgets/controls.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,22 +3,26 @@
 
 #include "fakeplatform.h"
 #include "files.h"
-#include "forms/controls.h"
 #include "forms/frmMain.h"
 #include "forms/frmTempWindow.h"
 #include "mainwindow.h"
+#include "output/codepage.h"
 #include "output/export.h"
-#include "output/textfile.h"
 #include "pdftools.h"
+#include "platform/files.h"
+#include "platform/qtplatform.h"
+#include "widgets/controls.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -142,7 +146,7 @@ private Q_SLOTS:
         QVERIFY(w->windowTitle().contains(QStringLiteral("pp.5-")));
         const QString pdf = platform.m_dir.filePath(QStringLiteral("print.pdf"));
         platform.printers.push_back(FakePrinterScript{pdf, 1, false});
-        w->mnuFile[0]->trigger();
+        w->mnuFile[frmMain::FilePrint]->trigger();
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("Tessavel p.5")), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("Tessavel p.6")));
@@ -177,15 +181,35 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("unopenable");
         QTest::addColumn<int>("failingNewPage");
-        QTest::newRow("printer cannot be opened") << true << 0;
-        QTest::newRow("second sheet fails") << false << 1;
+        QTest::addColumn<QString>("systemProblem");
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("printer cannot be opened")
+            << true << 0 << QString() << QString()
+            << QStringLiteral("The page could not be printed: the printer could not be opened.");
+        QTest::newRow("second sheet fails")
+            << false << 1 << QString() << QString()
+            << QStringLiteral("The page could not be printed: the printer stopped taking sheets.");
+        QTest::newRow("the print system does not answer: no dialog")
+            << false << 0 << QStringLiteral("the print system (/run/cups.sock) does not answer.")
+            << QString()
+            << QStringLiteral("The page could not be printed: the print system (/run/cups.sock) "
+                              "does not answer.");
+        QTest::newRow("the queue refuses the job")
+            << false << 0 << QString() << QStringLiteral("the printer PDF did not take the job.")
+            << QStringLiteral(
+                   "The page could not be printed: the printer PDF did not take the job.");
     }
 
-    // A failing printer ends the print without a word, and leaves no window and no job behind.
+    // A print that does not reach the print system is told once, with why; no window and no
+    // job is left behind.
     void printerFailure()
     {
         QFETCH(bool, unopenable);
         QFETCH(int, failingNewPage);
+        QFETCH(QString, systemProblem);
+        QFETCH(QString, refused);
+        QFETCH(QString, told);
         MainWindowFixture fixture(longSectionsBook(), Open::Later);
         auto& [platform, state, w] = fixture;
         state.gSettings.ParagraphsPerPage = 10;
@@ -195,16 +219,18 @@ private Q_SLOTS:
                                      ? platform.m_dir.filePath(QStringLiteral("gone/print.pdf"))
                                      : platform.m_dir.filePath(QStringLiteral("print.pdf"))};
         script.failingNewPage = failingNewPage;
+        script.handOverProblem = refused;
         platform.printers.push_back(script);
+        platform.printSystemProblem = systemProblem;
         activate(*w);
         QTest::keyClick(w->windowHandle(), Qt::Key_P, Qt::ControlModifier);
-        QCOMPARE(platform.printerDialogs, 1);
-        QVERIFY(platform.messages.isEmpty());
-        QCOMPARE(platform.printJobsFinished, 1);
+        QCOMPARE(platform.printSystemQuestions, 1);
+        QCOMPARE(platform.printerDialogs, systemProblem.isEmpty() ? 1 : 0);
+        QCOMPARE(platform.messageTexts(), QStringList{told});
+        QCOMPARE(platform.messages.constFirst().icon, MsgIcon::Exclamation);
+        QCOMPARE(platform.printJobsFinished, refused.isEmpty() ? 0 : 1);
         QCOMPARE(platform.printTargetsAlive, 0);
         QCOMPARE(int(QApplication::topLevelWidgets().size()), windows);
-        if (!unopenable && hasPdfTools())
-            QCOMPARE(pdfPages(script.pdfPath), 1);
     }
 
     void cancelPrintsNothing()
@@ -216,7 +242,7 @@ private Q_SLOTS:
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] { surfacesSeen += frmPrintWindows(); });
         watch.start(0);
-        w->mnuFile[0]->trigger();
+        w->mnuFile[frmMain::FilePrint]->trigger();
         QTest::qWait(20);
         QCOMPARE(platform.printerDialogs, 1);
         QCOMPARE(surfacesSeen, 0);
@@ -281,7 +307,7 @@ private Q_SLOTS:
         writeAll(path, old);
         platform.saveFileNames.push_back(path);
         platform.answers.push_back(yes ? MsgAnswer::Yes : MsgAnswer::No);
-        w->mnuFile[2]->trigger();
+        w->mnuFile[frmMain::FileExport]->trigger();
         QCOMPARE(platform.messages.size(), 1);
         const ShownMessage& m = platform.messages.first();
         QCOMPARE(m.text, QStringLiteral("File Exists. Overwrite it?"));
@@ -332,9 +358,13 @@ private Q_SLOTS:
     void exportRefusesWhatIsNotAnOrdinaryFile_data()
     {
         QTest::addColumn<QString>("planted");
+#ifndef Q_OS_WIN
+        // On Windows a link is a reparse point, which takes a privilege a test does not have
+        // (Qt's QFile::link makes a shortcut file there), and pipes live outside the folders.
         QTest::newRow("link to a file") << "link";
         QTest::newRow("dangling link") << "dangling";
         QTest::newRow("named pipe") << "fifo";
+#endif
         QTest::newRow("device") << "device";
     }
 
@@ -345,24 +375,31 @@ private Q_SLOTS:
         auto& [platform, state, w] = fixture;
         QTemporaryDir shared;
         const QString victim = shared.filePath(QStringLiteral("victim.txt"));
+#ifdef Q_OS_WIN
+        const QString device = QStringLiteral("NUL");
+#else
+        const QString device = QStringLiteral("/dev/null");
+#endif
         const QString name = planted == QLatin1String("device")
-                                 ? QStringLiteral("/dev/null")
+                                 ? device
                                  : shared.filePath(QStringLiteral("page.txt"));
         if (planted == QLatin1String("device")) {
-            QVERIFY(QFileInfo::exists(name));
+            QCOMPARE(localFileKind(name), FileKind::Special);
         } else if (planted == QLatin1String("link")) {
             writeAll(victim, "another user's file");
             QVERIFY(QFile::link(victim, name));
         } else if (planted == QLatin1String("dangling")) {
             QVERIFY(QFile::link(victim, name));
         } else {
+#ifndef Q_OS_WIN
             QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0666), 0);
+#endif
         }
         const QStringList before =
             QDir(shared.path())
                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         platform.saveFileNames.push_back(name);
-        w->mnuFile[2]->trigger();
+        w->mnuFile[frmMain::FileExport]->trigger();
         QCOMPARE(platform.messages.size(), 1);
         const ShownMessage& m = platform.messages.first();
         QCOMPARE(m.icon, MsgIcon::Exclamation);
@@ -376,7 +413,7 @@ private Q_SLOTS:
             before);
         const QFileInfo after(name);
         if (planted == QLatin1String("fifo") || planted == QLatin1String("device")) {
-            QVERIFY(after.exists() && !after.isFile() && !after.isSymLink());
+            QCOMPARE(localFileKind(name), FileKind::Special); // still the device or pipe
         } else {
             QVERIFY(after.isSymLink());
             QCOMPARE(after.symLinkTarget(), victim);
@@ -399,6 +436,10 @@ private Q_SLOTS:
             << QStringLiteral("1 character of the text has no place in the "
                               "file's code page (Windows-1252) and was "
                               "written as '?'.");
+        QTest::newRow("zero-width joiner and non-joiner, direction marks")
+            << QStringLiteral("a\u200Db\u200Cc\u200Ed\u200Fe")
+            << QStringLiteral("4 characters of the text have no place in the file's code page "
+                              "(Windows-1252) and were written as '?'.");
         QTest::newRow("three, one outside the basic plane")
             << QStringLiteral("\u0101 \u2192 \U0001F600")
             << QStringLiteral("3 characters of the text have no place in the file's code page "
@@ -422,6 +463,10 @@ private Q_SLOTS:
     // those of any new file of the user.
     void exportKeepsPermissions()
     {
+#ifdef Q_OS_WIN
+        QSKIP("POSIX permission bits and umask; on Windows the replaced file keeps its access "
+              "list through ReplaceFileW");
+#else
         MainWindowFixture fixture;
         auto& [platform, state, w] = fixture;
         const QString old = platform.driveC() + QStringLiteral("/old.txt");
@@ -443,6 +488,7 @@ private Q_SLOTS:
                    &st),
             0);
         QCOMPARE(int(st.st_mode & 0777), 0640);
+#endif
     }
 
     void exportCancelledWritesNothing()
@@ -457,6 +503,66 @@ private Q_SLOTS:
         QVERIFY(platform.messages.isEmpty());
         QCOMPARE(QDir(platform.driveC()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  before);
+    }
+
+    // The real save dialog opens in the user's Documents folder, as the desktop names it, or
+    // in the home folder when there is none; never in the hidden data folder drive c: maps to.
+    void saveDialogStartFolder_data()
+    {
+        QTest::addColumn<QString>("documents"); // made under the home folder; "" = none
+        QTest::addColumn<QString>("named");     // XDG_DOCUMENTS_DIR; "" = not set
+        QTest::addColumn<QString>("opens");     // under the home folder; "" = the home folder
+        QTest::newRow("Documents")
+            << QStringLiteral("Documents") << QString() << QStringLiteral("Documents");
+        QTest::newRow("no Documents: the home folder") << QString() << QString() << QString();
+        QTest::newRow("the desktop names another folder")
+            << QStringLiteral("Papiers") << QStringLiteral("$HOME/Papiers")
+            << QStringLiteral("Papiers");
+        QTest::newRow("the folder named is missing: the home folder")
+            << QString() << QStringLiteral("$HOME/Papiers") << QString();
+    }
+
+    void saveDialogStartFolder()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows names the Documents folder itself (a known folder), which a test cannot "
+              "move");
+#endif
+        QFETCH(QString, documents);
+        QFETCH(QString, named);
+        QFETCH(QString, opens);
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            if (oldConfig.isEmpty())
+                qunsetenv("XDG_CONFIG_HOME");
+            else
+                qputenv("XDG_CONFIG_HOME", oldConfig);
+        });
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral(".local/share")));
+        if (!documents.isEmpty())
+            QVERIFY(QDir(home.path()).mkpath(documents));
+        if (!named.isEmpty()) {
+            QVERIFY(QDir(home.path()).mkpath(QStringLiteral(".config")));
+            writeAll(home.filePath(QStringLiteral(".config/user-dirs.dirs")),
+                     "XDG_DOCUMENTS_DIR=\"" + named.toUtf8() + "\"\n");
+        }
+        QtPlatform platform(DriveMap::standard(), home.filePath(QStringLiteral("config")));
+        QString shown;
+        QTimer::singleShot(0, this, [&shown] {
+            QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            shown = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        QVERIFY(!platform.getSaveFileName(exportSaveRequest()));
+        const QString expected = opens.isEmpty() ? QDir(home.path()).absolutePath()
+                                                 : QDir(home.filePath(opens)).absolutePath();
+        QCOMPARE(shown, expected);
     }
 
     void exportedBytesAreWindows1252()
@@ -474,6 +580,43 @@ private Q_SLOTS:
                  bytes.toHex(' ').constData());
         QVERIFY(!bytes.contains('\x1a'));
         QVERIFY(!bytes.contains('\n') || bytes.count('\n') == bytes.count("\r\n")); // CR LF only
+    }
+
+    // The code page's own table: the 27 characters it puts at 0x80-0x9F, its five empty places
+    // and the C1 controls, and one '?' per character (a pair of surrogates is one).
+    void windows1252Table_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("unmappable");
+        QTest::newRow("ASCII, NUL and Latin-1 as they are")
+            << QString::fromUtf16(u"a\0\u007f\u00a0\u00e9\u00ff", 6)
+            << QByteArray("a\0\x7f\xa0\xe9\xff", 6) << 0;
+        QTest::newRow("the 27 characters of 0x80-0x9F")
+            << QStringLiteral("\u20ac\u201a\u0192\u201e\u2026\u2020\u2021\u02c6\u2030"
+                              "\u0160\u2039\u0152\u017d\u2018\u2019\u201c\u201d\u2022"
+                              "\u2013\u2014\u02dc\u2122\u0161\u203a\u0153\u017e\u0178")
+            << QByteArray("\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8a\x8b\x8c\x8e\x91"
+                          "\x92\x93\x94\x95\x96\x97\x98\x99\x9a\x9b\x9c\x9e\x9f")
+            << 0;
+        QTest::newRow("C1 controls have no place")
+            << QStringLiteral("\u0080\u0081\u008d\u0092\u009f") << QByteArray("?????") << 5;
+        QTest::newRow("outside the basic plane: one character each")
+            << QStringLiteral("x\U0001F600y\U00010000") << QByteArray("x?y?") << 2;
+        QTest::newRow("a lone surrogate") << QString(QChar(0xD800)) << QByteArray("?") << 1;
+        QTest::newRow("next to a mapped neighbour")
+            << QStringLiteral("\u0151\u0152\u2011\u2012\u2013\u2123") << QByteArray("?\x8c??\x96?")
+            << 4;
+    }
+
+    void windows1252Table()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, unmappable);
+        int bad = -1;
+        QCOMPARE(toWindows1252(text, &bad).toHex(' '), bytes.toHex(' '));
+        QCOMPARE(bad, unmappable);
     }
 
     // ---- copy ----
@@ -497,7 +640,7 @@ private Q_SLOTS:
         auto& [platform, state, w] = fixture;
         platform.clipboard = QStringLiteral("old");
         w->txtMain->setSel(0, length);
-        w->mnuEdit[0]->trigger();
+        w->mnuEdit[frmMain::EditCopy]->trigger();
         if (copied.isEmpty()) {
             QCOMPARE(platform.messages.size(), 1);
             QCOMPARE(platform.messages[0].text, QStringLiteral("Please highlight some text first"));
@@ -563,14 +706,14 @@ private Q_SLOTS:
         installBook(platform, readerBook());
         AppState state;
         auto w = openMainWindow(state, platform);
-        w->mnuView[0]->trigger();
+        w->mnuView[frmMain::ViewTempWindow]->trigger();
         QPointer<frmTempWindow> first = w->tempWindow();
         QVERIFY(first);
         const QString firstText = first->txtTempWindow->text();
         w->records().moveNext(); // paging on does not reach the open window
         QVERIFY(w->txtMain->text().startsWith(QStringLiteral("Section 2 ")));
         QCOMPARE(first->txtTempWindow->text(), firstText);
-        w->mnuView[0]->trigger();
+        w->mnuView[frmMain::ViewTempWindow]->trigger();
         QTRY_VERIFY(!first);
         QPointer<frmTempWindow> second = w->tempWindow();
         QVERIFY(second);

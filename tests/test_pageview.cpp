@@ -258,10 +258,14 @@ private Q_SLOTS:
         QVERIFY(!localFileExists(dir.path())); // a folder is not a file
         QVERIFY(!localFileExists(dir.filePath(QStringLiteral("nofolder/f.mdb"))));
         // a file that is there but cannot be opened counts as present
+#ifdef Q_OS_WIN
+        QSKIP("a file held from its owner needs an access list that Qt's permissions do not set");
+#else
         QFile::setPermissions(file, QFileDevice::Permissions());
         if (::geteuid() == 0)
             QSKIP("root opens any file: the access-denied case cannot be made here");
         QVERIFY(localFileExists(file));
+#endif
     }
 };
 

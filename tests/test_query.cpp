@@ -3,12 +3,12 @@
 // the dialog's memory, and the headers list with its limit, its captions and its jumps.
 
 #include "fakeplatform.h"
-#include "forms/controls.h"
 #include "forms/frmHeaders.h"
 #include "forms/frmMain.h"
 #include "forms/frmQuery.h"
 #include "mainwindow.h"
 #include "search/headers.h"
+#include "widgets/controls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,7 +70,7 @@ class TestQuery final : public QObject
 
     static frmQuery* openQuery(frmMain& w)
     {
-        w.cmdQuery[0]->click();
+        w.cmdQuery[frmMain::QueryRun]->click();
         frmQuery* dlg = w.queryDialog();
         if (dlg)
             (void)QTest::qWaitFor([dlg] { return QApplication::activeWindow() == dlg; });
@@ -191,7 +191,7 @@ private Q_SLOTS:
 
         // the text search works within the result only
         w->txtFind->setText(QStringLiteral("section 2"));
-        w->cmdFind[2]->click();
+        w->cmdFind[frmMain::FindFirst]->click();
         QCOMPARE(roman(*w), QStringLiteral("21"));
 
         // headers of the result from its first section, wherever the page is
@@ -205,7 +205,7 @@ private Q_SLOTS:
         QCOMPARE(roman(*w), QStringLiteral("21"));
 
         // UnQuery: the whole book from its first page
-        w->cmdQuery[1]->click();
+        w->cmdQuery[frmMain::QueryUndo]->click();
         QVERIFY(!state.gInQuery);
         QVERIFY(w->records().recordSource().isTable());
         QCOMPARE(roman(*w), QStringLiteral("1"));
@@ -359,7 +359,7 @@ private Q_SLOTS:
         AppState state;
         auto w = open(state, platform, searchBook());
         w->records().findFirst(Condition::romanEquals(QStringLiteral("9")));
-        w->cmdQuery[1]->click();
+        w->cmdQuery[frmMain::QueryUndo]->click();
         QCOMPARE(roman(*w), QStringLiteral("1"));
         QVERIFY(w->txtMain->text().startsWith(QStringLiteral("Lumen begins")));
         QVERIFY(platform.messages.isEmpty());
@@ -422,7 +422,7 @@ private Q_SLOTS:
         w->records().findFirst(Condition::romanEquals(start));
         const QString title = w->windowTitle();
         const QString page = w->txtMain->text();
-        w->mnuView[1]->trigger();
+        w->mnuView[frmMain::ViewHeaders]->trigger();
         frmHeaders* h = w->headersDialog();
         QVERIFY(h);
         QCOMPARE(h->windowTitle(), caption);

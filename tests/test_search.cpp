@@ -3,10 +3,10 @@
 // search inside the page shown.
 
 #include "fakeplatform.h"
-#include "forms/controls.h"
 #include "forms/frmMain.h"
 #include "mainwindow.h"
 #include "search/find.h"
+#include "widgets/controls.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -111,12 +111,12 @@ private Q_SLOTS:
         const QStringList expected = bruteForce(book, search);
 
         QStringList visited;
-        w->cmdFind[2]->click();
+        w->cmdFind[frmMain::FindFirst]->click();
         QCOMPARE(w->txtFind->text(), search);
         for (int i = 0; i < 60 && !platform.messageTexts().contains(kNoMore); ++i) {
             if (visited.isEmpty() || visited.last() != roman(*w))
                 visited << roman(*w);
-            w->cmdFind[0]->click();
+            w->cmdFind[frmMain::FindNext]->click();
         }
         QCOMPARE(visited, expected);
         // the failed Next said both messages and left the last section found current
@@ -128,10 +128,10 @@ private Q_SLOTS:
         // Last, then Previous back to the first: the same sections, backwards
         platform.messages.clear();
         QStringList back;
-        w->cmdFind[3]->click();
+        w->cmdFind[frmMain::FindLast]->click();
         for (int i = 0; i < 60 && platform.messages.isEmpty(); ++i) {
             back.prepend(roman(*w));
-            w->cmdFind[1]->click();
+            w->cmdFind[frmMain::FindPrevious]->click();
         }
         QCOMPARE(back, expected);
         QCOMPARE(platform.messageTexts(), QStringList({kNoText, kNoMore}));
@@ -143,7 +143,7 @@ private Q_SLOTS:
         AppState state;
         auto w = open(state, platform, searchBook());
         w->txtFind->setText(QStringLiteral("UNITY"));
-        w->cmdFind[2]->click();
+        w->cmdFind[frmMain::FindFirst]->click();
         QCOMPARE(roman(*w), QStringLiteral("5"));
         QCOMPARE(w->txtMain->selText(), QStringLiteral("unity"));
         QCOMPARE(w->txtMain->selStart(), w->txtMain->text().indexOf(QStringLiteral("unity")));
@@ -155,17 +155,17 @@ private Q_SLOTS:
         FakePlatform platform;
         AppState state;
         auto w = open(state, platform, searchBook());
-        w->cmdFind[3]->click(); // nothing typed yet
+        w->cmdFind[frmMain::FindLast]->click(); // nothing typed yet
         QCOMPARE(platform.lastMessage(),
                  QStringLiteral("Please enter some text to first look for."));
         platform.messages.clear();
         w->txtFind->setText(QStringLiteral("here a"));
-        w->cmdFind[2]->click();
+        w->cmdFind[frmMain::FindFirst]->click();
         QCOMPARE(roman(*w), QStringLiteral("4"));
         QCOMPARE(w->txtMain->selStart(), 0);
         QCOMPARE(w->txtMain->selLength(), 0);
         // so Next goes straight to the record set, which holds no further section
-        w->cmdFind[0]->click();
+        w->cmdFind[frmMain::FindNext]->click();
         QCOMPARE(platform.lastMessage(), kNoMore);
         QCOMPARE(roman(*w), QStringLiteral("4"));
     }
@@ -208,13 +208,14 @@ private Q_SLOTS:
         AppState state;
         auto w = open(state, platform, searchBook());
         w->txtFind->setText(QStringLiteral("  justice  "));
-        w->cmdFind[2]->click();
+        w->cmdFind[frmMain::FindFirst]->click();
         QCOMPARE(w->txtFind->text(), QStringLiteral("justice"));
         QCOMPARE(roman(*w), QStringLiteral("10"));
         w->optFind[0]->setChecked(true);
-        w->cmdFind[2]->click(); // the padding of the box is taken off again and put back
+        w->cmdFind[frmMain::FindFirst]
+            ->click(); // the padding of the box is taken off again and put back
         QCOMPARE(w->txtFind->text(), QStringLiteral(" justice "));
-        w->cmdFind[2]->click();
+        w->cmdFind[frmMain::FindFirst]->click();
         QCOMPARE(w->txtFind->text(), QStringLiteral(" justice "));
         QCOMPARE(platform.lastMessage(),
                  kNoMore); // "justice." and "Justice alone." are no words here
@@ -227,10 +228,10 @@ private Q_SLOTS:
         AppState state;
         auto w = open(state, platform, searchBook());
         w->txtFind->setText(QStringLiteral("unity"));
-        w->cmdFind[3]->click();
+        w->cmdFind[frmMain::FindLast]->click();
         QCOMPARE(roman(*w), QStringLiteral("14"));
         const QString page = w->txtMain->text();
-        w->cmdFind[0]->click();
+        w->cmdFind[frmMain::FindNext]->click();
         QCOMPARE(platform.messageTexts(), QStringList({kNoText, kNoMore}));
         QCOMPARE(roman(*w), QStringLiteral("14"));
         QCOMPARE(w->txtMain->text(), page);
@@ -242,12 +243,12 @@ private Q_SLOTS:
         AppState state;
         auto w = open(state, platform, searchBook());
         w->txtFind->setText(QStringLiteral("aa"));
-        w->cmdFind[2]->click();
+        w->cmdFind[frmMain::FindFirst]->click();
         QCOMPARE(roman(*w), QStringLiteral("9"));
         QCOMPARE(w->txtMain->selStart(), 1);
         QCOMPARE(w->txtMain->selLength(), 2);
         const quint64 moves = w->records().repositionCount();
-        w->cmdFind[0]->click();
+        w->cmdFind[frmMain::FindNext]->click();
         QCOMPARE(w->txtMain->selStart(), 2);
         QCOMPARE(w->txtMain->selLength(), 2);
         QCOMPARE(w->records().repositionCount(), moves); // found in the page: no move
@@ -260,12 +261,14 @@ private Q_SLOTS:
         AppState state;
         auto w = open(state, platform, searchBook(), 4);
         w->txtFind->setText(QStringLiteral("grace"));
-        w->cmdFind[2]->click(); // sections 1 to 4 shown; the first "grace" is in section 1
+        w->cmdFind[frmMain::FindFirst]
+            ->click(); // sections 1 to 4 shown; the first "grace" is in section 1
         QCOMPARE(roman(*w), QStringLiteral("1"));
-        w->cmdFind[0]->click(); // the one in section 2, still on this page
+        w->cmdFind[frmMain::FindNext]->click(); // the one in section 2, still on this page
         QCOMPARE(roman(*w), QStringLiteral("1"));
         QVERIFY(w->txtMain->selStart() > w->txtMain->text().indexOf(QStringLiteral("\r\n\r\n")));
-        w->cmdFind[0]->click(); // none further on the page: the next record holding it
+        w->cmdFind[frmMain::FindNext]
+            ->click(); // none further on the page: the next record holding it
         QCOMPARE(roman(*w), QStringLiteral("2"));
     }
 

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace tessavel;
 using namespace tessavel::test;
 
@@ -30,6 +32,15 @@ enum class Block
 Q_DECLARE_METATYPE(Block)
 
 namespace {
+
+// The settings file's text with LF line ends (a new file is written with CR LF on Windows).
+QByteArray withLfLineEnds(QByteArray text)
+{
+#ifdef Q_OS_WIN
+    text.replace("\r\n", "\n");
+#endif
+    return text;
+}
 
 void block(FakePlatform& platform, Block how)
 {
@@ -139,7 +150,11 @@ private Q_SLOTS:
         // the file holds the keys as written
         QFile f(dir.filePath(QStringLiteral("vornik.ini")));
         QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray text = f.readAll();
+        const QByteArray raw = f.readAll();
+#ifdef Q_OS_WIN
+        QCOMPARE(raw.count('\n'), raw.count("\r\n")); // a new file, in CR LF throughout
+#endif
+        const QByteArray text = withLfLineEnds(raw);
         QVERIFY(text.contains("ForeColor=255\n"));
         QVERIFY(text.contains("Communityname="));
         QVERIFY(text.contains("FontBold=-1\n"));
@@ -159,6 +174,50 @@ private Q_SLOTS:
         QCOMPARE(b.gBookmarkID[0].toString(), QStringLiteral("12"));
         QCOMPARE(b.gBookmarkID[1].toString(), QStringLiteral("-1"));
         QCOMPARE(b.gBookmarkID[2].toString(), QString());
+    }
+
+    // Every row of the store's table, set away from its default, saved and read back by the
+    // next run: a setting that is written but not read (or read but not written) fails here.
+    void everySettingRoundTrips()
+    {
+        AppState a;
+        a.gCommunityName = kDefaultCommunityName;
+        for (const SettingRow& row : settingTable()) {
+            QString away;
+            switch (row.kind) {
+            case SettingKind::Text:
+                away = QStringLiteral("x ") + row.writtenKey;
+                break;
+            case SettingKind::Variant:
+                away = QStringLiteral("17");
+                break;
+            case SettingKind::Flag:
+                away = row.defaultText == QLatin1String("True") ? QStringLiteral("False")
+                                                                : QStringLiteral("True");
+                break;
+            case SettingKind::Int16:
+            case SettingKind::Int32: {
+                const qint32 d = settingToInt32(row.defaultText, 0);
+                const qint32 v = !row.check || row.check(d + 1) ? d + 1 : d - 1;
+                away = QString::number(v);
+                break;
+            }
+            }
+            applySettingText(row, away, a);
+            QVERIFY2(settingText(row, a) != row.defaultText, qPrintable(row.writtenKey));
+        }
+        QTemporaryDir dir;
+        IniSettings store(dir.path());
+        QVERIFY(SaveSettings(a, store));
+        const AppState b = nextRunOf(dir.path());
+        for (const SettingRow& row : settingTable())
+            QVERIFY2(settingText(row, b) == settingText(row, a), qPrintable(row.writtenKey));
+        QCOMPARE(b.gSettings, a.gSettings);
+        QCOMPARE(b.gCommunityName, a.gCommunityName);
+        QCOMPARE(b.gBookmarkText, a.gBookmarkText);
+        QCOMPARE(b.gBookmarkSection, a.gBookmarkSection);
+        QCOMPARE(b.gBookmarkPage, a.gBookmarkPage);
+        QCOMPARE(b.gBookmarkID, a.gBookmarkID);
     }
 
     void handEditedValues_data()
@@ -286,6 +345,146 @@ private Q_SLOTS:
         QCOMPARE(nextRunOf(dir.path()).gSettings.FontSize, qint16(19));
     }
 
+    // The file is the user's too: a save changes the lines of the values that changed and adds
+    // the keys it lacks; every other byte stays, comments, other sections, CR LF, the spacing
+    // of a hand edit and text that is not UTF-8 included.
+    void linesTheProgramDoesNotChangeKeepTheirBytes()
+    {
+        QTemporaryDir dir;
+        const QByteArray kept = "; made by hand\r\n"
+                                "[Other]\r\n"
+                                "Path=C:\\temp\\new\r\n"
+                                "  odd line without a key\r\n"
+                                "\r\n"
+                                "[Settings]\r\n"
+                                "FontName=Caf\xe9\r\n"
+                                "Communityname = Ours \\ of Lindell\r\n";
+        writeFile(dir.filePath(QStringLiteral("vornik.ini")),
+                  kept + "FontSize = 20\r\n" + "[Last]\r\nx=1");
+        IniSettings store(dir.path());
+        AppState s;
+        LoadSettings(s, store);
+        QCOMPARE(s.gSettings.FontName, QStringLiteral("Caf\u00e9"));
+        QCOMPARE(s.gCommunityName, QStringLiteral(" Ours \\ of Lindell"));
+        QCOMPARE(s.gSettings.FontSize, qint16(20));
+        s.gSettings.FontSize = 21;
+        QVERIFY(SaveSettings(s, store));
+        QFile f(store.filePath(kSettingsApp));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        QVERIFY2(text.startsWith(kept + "FontSize=21\r\nForeColor=16777215\r\n"), text.constData());
+        QVERIFY2(text.endsWith("BookMarkID9=\r\n[Last]\r\nx=1"), text.constData());
+        QCOMPARE(text.count("FontName"), 1);
+        QCOMPARE(text.count("ommunityname"), 1);
+        // a second save of the same settings changes nothing at all
+        QVERIFY(SaveSettings(s, store));
+        QFile again(store.filePath(kSettingsApp));
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QCOMPARE(again.readAll(), text);
+    }
+
+    // What the program holds is what the file holds after "=": no escapes, no trimming.
+    void valuesAreWrittenExactlyAsHeld_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("backslashes")
+            << QStringLiteral("C:\\temp\\new") << QByteArray("C:\\temp\\new");
+        QTest::newRow("blanks at both ends")
+            << QStringLiteral("  Ours  ") << QByteArray("  Ours  ");
+        QTest::newRow("equals sign and semicolon")
+            << QStringLiteral("a=b;c") << QByteArray("a=b;c");
+        QTest::newRow("accented") << QStringLiteral("Caf\u00e9") << QByteArray("Caf\xc3\xa9");
+        // a line break goes on in a line of its own that no key line can be taken for
+        QTest::newRow("line break, never a key of its own")
+            << QStringLiteral("Ours\r\nFontSize=99\r\n[Other]")
+            << QByteArray("Ours\n=FontSize=99\n=[Other]");
+    }
+
+    void valuesAreWrittenExactlyAsHeld()
+    {
+        QFETCH(QString, value);
+        QFETCH(QByteArray, line);
+        QTemporaryDir dir;
+        IniSettings store(dir.path());
+        AppState s;
+        s.gCommunityName = value;
+        QVERIFY(SaveSettings(s, store));
+        QFile f(store.filePath(kSettingsApp));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = withLfLineEnds(f.readAll());
+        QVERIFY2(text.contains("\nCommunityname=" + line + '\n'), text.constData());
+        const AppState next = nextRunOf(dir.path());
+        QCOMPARE(next.gCommunityName, value);
+        QCOMPARE(next.gSettings.FontSize, qint16(12));
+    }
+
+    // A settings path that is no settings file: read as empty at once (a pipe would hold the
+    // start for good), never replaced, and every save fails with a reason the user is told.
+    void settingsPathThatIsNoFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("pipe") << QStringLiteral("pipe") << QStringLiteral("not an ordinary file");
+        QTest::newRow("folder") << QStringLiteral("folder")
+                                << QStringLiteral("not an ordinary file");
+        QTest::newRow("link to a device")
+            << QStringLiteral("device") << QStringLiteral("not an ordinary file");
+        QTest::newRow("dangling link")
+            << QStringLiteral("dangling") << QStringLiteral("broken link");
+        QTest::newRow("100 MB") << QStringLiteral("large") << QStringLiteral("100 MB");
+    }
+
+    void settingsPathThatIsNoFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("vornik.ini"));
+        if (kind == QLatin1String("pipe")) {
+#ifdef Q_OS_WIN
+            QSKIP("Windows has no named pipes among the files of a folder");
+#else
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == QLatin1String("device") || kind == QLatin1String("dangling")) {
+#ifdef Q_OS_WIN
+            QSKIP("a link on Windows is a reparse point, which a test without the privilege "
+                  "cannot make (Qt's QFile::link makes a shortcut file)");
+#endif
+            QVERIFY(QFile::link(kind == QLatin1String("device")
+                                    ? QStringLiteral("/dev/zero")
+                                    : dir.filePath(QStringLiteral("gone")),
+                                path));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(100 * 1024 * 1024)); // sparse: no disk is filled
+            f.seek(0);
+            f.write("[Settings]\nFontSize=30\n");
+        }
+        const QFileInfo before(path);
+        IniSettings store(dir.path());
+        AppState s;
+        LoadSettings(s, store);
+        QCOMPARE(s.gSettings, ViewSettings());
+        s.gSettings.FontSize = 40;
+        QVERIFY(!SaveSettings(s, store));
+        QVERIFY2(store.lastError().contains(reason), qPrintable(store.lastError()));
+        QVERIFY2(store.lastError().contains(path), qPrintable(store.lastError()));
+        QVERIFY(settingsNotSavedMessage(store.location(kSettingsApp), store.lastError(), false)
+                    .contains(reason));
+        // what stands there is left as it was
+        const QFileInfo after(path);
+        QCOMPARE(after.isSymLink(), before.isSymLink());
+        QCOMPARE(after.isDir(), before.isDir());
+        QCOMPARE(after.size(), before.size());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                 QStringList{QStringLiteral("vornik.ini")});
+    }
+
     // Files written under other spellings of a key are read, and the next save leaves the key
     // once, under the spelling of the table.
     void keyWrittenOnceUnderOneSpelling()
@@ -301,7 +500,7 @@ private Q_SLOTS:
         QVERIFY(SaveSettings(s, store));
         QFile f(store.filePath(kSettingsApp));
         QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray text = f.readAll();
+        const QByteArray text = withLfLineEnds(f.readAll());
         QCOMPARE(text.count("ForeColor=255\n"), 1);
         QCOMPARE(text.toLower().count("forecolor="), 1);
         QCOMPARE(text.count("Communityname=Ours of Lindell\n"), 1);
@@ -383,10 +582,10 @@ private Q_SLOTS:
             w->mnuFont[3]->trigger();
             QCOMPARE(nextRun(platform).gSettings.FontSize, qint16(24));
         } else if (change == QLatin1String("note window")) {
-            w->mnuView[2]->trigger();
+            w->mnuView[frmMain::ViewNoteWindow]->trigger();
             QCOMPARE(nextRun(platform).gSettings.ViewNote, qint16(0));
         } else if (change == QLatin1String("options")) {
-            w->mnuTools[1]->trigger();
+            w->mnuTools[frmMain::ToolsOptions]->trigger();
             QPointer<frmoptions> dlg = w->optionsDialog();
             QVERIFY(dlg);
             dlg->cboParagraphsPerPage->setCurrentIndex(1);
@@ -394,7 +593,7 @@ private Q_SLOTS:
             QTest::mouseClick(dlg->cmdOptions[0], Qt::LeftButton);
             QCOMPARE(nextRun(platform).gSettings.ParagraphsPerPage, qint16(2));
         } else {
-            w->mnuBookMark[0]->trigger();
+            w->mnuBookMark[frmMain::BookMarkAdd]->trigger();
             QPointer<frmAddBookMark> dlg = w->addBookmarkDialog();
             QVERIFY(dlg);
             dlg->txtAddBookMark->setText(QStringLiteral("On grace"));

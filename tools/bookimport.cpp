@@ -29,7 +29,11 @@
 // number, page the page number, body the text.
 
 #include "bookimport.h"
+#include "platform/filesystem.h"
 
+#include "reader/edition.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,19 +42,15 @@
 
 #include <sqlite3.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include <utility>
 
 namespace tessavel::bookimport {
 
 namespace {
 
 constexpr qint64 kFirstPage = 1;
-constexpr qint64 kLastPage = 320;
+constexpr qint64 kLastPage = kPages;
 
 const QByteArray kBom("\xEF\xBB\xBF");
 const QByteArray kHeaderMark("@@");
@@ -260,6 +260,19 @@ public:
         return rc == SQLITE_OK;
     }
 
+    // Only the importer's own statements run on the file it writes, whatever it came to hold.
+    bool runOnlyOwnStatements()
+    {
+        int now = -1;
+        bool ok = true;
+        for (const auto& [option, value] : {std::pair{SQLITE_DBCONFIG_ENABLE_TRIGGER, 0},
+                                            std::pair{SQLITE_DBCONFIG_ENABLE_VIEW, 0},
+                                            std::pair{SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+                                            std::pair{SQLITE_DBCONFIG_DEFENSIVE, 1}})
+            ok = ok && sqlite3_db_config(m_db, option, value, &now) == SQLITE_OK && now == value;
+        return ok;
+    }
+
 private:
     sqlite3* m_db = nullptr;
 };
@@ -336,7 +349,8 @@ bool fillDatabase(sqlite3* db, const std::vector<SourceSection>& sections, QStri
 // create (not a private temporary file) so the book gets the usual permissions.
 QString createTemporaryBeside(const QString& path, QString* why)
 {
-    const QString base = path + QStringLiteral(".tmp-") + QString::number(qint64(getpid()));
+    const QString base =
+        path + QStringLiteral(".tmp-") + QString::number(QCoreApplication::applicationPid());
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString candidate =
             attempt == 0 ? base : base + QLatin1Char('-') + QString::number(attempt);
@@ -356,16 +370,6 @@ void removeTemporary(const QString& tmp)
 {
     QFile::remove(tmp);
     QFile::remove(tmp + QStringLiteral("-journal"));
-}
-
-// So the rename itself survives a crash; best effort, as not every file system allows it.
-void syncFolder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 } // namespace
@@ -391,11 +395,15 @@ bool writeBook(const QString& path, const std::vector<SourceSection>& sections, 
 
     {
         Connection db;
-        const int rc = sqlite3_open_v2(QFile::encodeName(tmp).constData(), db.out(),
-                                       SQLITE_OPEN_READWRITE, nullptr);
+        const int rc =
+            sqlite3_open_v2(tmp.toUtf8().constData(), db.out(), SQLITE_OPEN_READWRITE, nullptr);
         bool ok = rc == SQLITE_OK;
         if (!ok)
             why = sqliteError(db.get());
+        if (ok && !db.runOnlyOwnStatements()) {
+            why = QStringLiteral("the database engine cannot switch off stored triggers and views");
+            ok = false;
+        }
         ok = ok && fillDatabase(db.get(), sections, &why);
         if (ok && !db.close()) {
             why = sqliteError(db.get());
@@ -408,17 +416,12 @@ bool writeBook(const QString& path, const std::vector<SourceSection>& sections, 
         }
     }
 
-    // POSIX rename replaces the destination in one step: readers see the old book or the
-    // new one, never a mixture.
-    const QByteArray from = QFile::encodeName(tmp);
-    const QByteArray to = QFile::encodeName(path);
-    if (std::rename(from.constData(), to.constData()) != 0) {
-        why = QString::fromLocal8Bit(std::strerror(errno));
+    // Replaced in one step: readers see the old book or the new one, never a mixture.
+    if (!replaceByRename(tmp, path, &why)) {
         removeTemporary(tmp);
         return failWith(
             QStringLiteral("cannot replace %1: %2").arg(QDir::toNativeSeparators(path), why));
     }
-    syncFolder(folder);
     return true;
 }
 

@@ -17,6 +17,7 @@ constexpr int kExitUsage = 2;
 void printUsage(std::FILE* to)
 {
     std::fputs("usage: tessavel-import SOURCE OUTPUT\n"
+               "       tessavel-import --help | --version\n"
                "Reads the source text of a book from SOURCE and writes the book file OUTPUT,\n"
                "replacing it only when the whole book was written.\n",
                to);
@@ -36,6 +37,10 @@ int main(int argc, char** argv)
 
     if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
         printUsage(stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::fputs("tessavel-import " TESSAVEL_VERSION "\n", stdout);
         return 0;
     }
     if (argc != 3) {

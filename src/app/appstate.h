@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reader/edition.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -20,11 +22,11 @@ struct ViewSettings
     qint32 BackColor = 16711680; // blue
     qint16 NoteHeight = 500;
     qint16 ViewNote = -1;
+    qint16 ShowSectionNumbers = -1; // the section numbers beside the page
 
     bool operator==(const ViewSettings&) const = default;
 };
 
-inline constexpr int kPages = 320;
 inline constexpr int kFeasts = 19;
 inline constexpr int kBookmarkSlots = 10;
 inline constexpr int kQueryTerms = 7;
@@ -43,6 +45,10 @@ struct AppState
     std::array<QString, kQueryTerms> gQueryTerms;
     QStringList gFeastWritings;
     QString gCommunityName;
+    // Where the reader is: the first section of the page shown, and the places visited before
+    // (PlaceHistory::toText), both kept for the next start.
+    QString gLastSection;
+    QString gPlaceHistory;
 
     bool gInQuery = false;
     bool gBuildingIndex = false;

@@ -1,10 +1,12 @@
 #include "app/settings.h"
 
-#include <QHash>
+#include "options/displayoptions.h"
+
 #include <QTimer>
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace tessavel {
 
@@ -61,72 +63,168 @@ QString settingFromVariant(const QVariant& value)
     return value.toString();
 }
 
-QList<StoredSetting> storedSettings(const AppState& s)
+namespace {
+
+bool positive(qint32 v)
+{
+    return v > 0; // a size no font can take otherwise
+}
+
+bool sectionsPerPageInRange(qint32 v)
+{
+    return v >= 1 && v <= kMaxSectionsPerPage;
+}
+
+// The state's field a row names, as a T; a row whose member is not a T names none.
+template <typename T, typename State> auto* fieldPointer(const SettingRow& row, State& s)
+{
+    using P = std::conditional_t<std::is_const_v<State>, const T*, T*>;
+    return std::visit(
+        [&](auto m) -> P {
+            using M = decltype(m);
+            if constexpr (std::is_same_v<M, T ViewSettings::*>)
+                return &(s.gSettings.*m);
+            else if constexpr (std::is_same_v<M, T AppState::*>)
+                return &(s.*m);
+            else if constexpr (std::is_same_v<M, std::array<T, kBookmarkSlots> AppState::*>)
+                return &(s.*m)[std::size_t(row.slot)];
+            else
+                return nullptr;
+        },
+        row.member);
+}
+
+template <typename T, typename State> auto& fieldAs(const SettingRow& row, State& s)
+{
+    auto* p = fieldPointer<T>(row, s);
+    Q_ASSERT(p); // the table pairs each kind with a member of its type
+    return *p;
+}
+
+SettingRow row(const QString& readKey, const QString& writtenKey, SettingMember member,
+               SettingKind kind, bool (*check)(qint32) = nullptr, int slot = -1)
+{
+    return SettingRow{readKey, writtenKey, member, slot, kind, QString(), check};
+}
+
+QList<SettingRow> buildTable()
 {
     namespace k = settingKeys;
-    const ViewSettings& v = s.gSettings;
-    QList<StoredSetting> out{
-        {k::ForeColor, QString::number(v.ForeColor)},
-        {k::BackColor, QString::number(v.BackColor)},
-        {k::FontName, v.FontName},
-        {k::FontSize, QString::number(v.FontSize)},
-        {k::FontBold, QString::number(v.FontBold)},
-        {k::FontItalic, QString::number(v.FontItalic)},
-        {k::ParagraphsPerPage, QString::number(v.ParagraphsPerPage)},
-        {k::NoteHeight, QString::number(v.NoteHeight)},
-        {k::ViewNote, isTrue(v.ViewNote) ? QStringLiteral("True") : QStringLiteral("False")},
-        {k::CommunityName, s.gCommunityName},
+    using K = SettingKind;
+    using V = ViewSettings;
+    QList<SettingRow> rows{
+        row(QStringLiteral("Forecolor"), k::ForeColor, &V::ForeColor, K::Int32),
+        row(k::BackColor, k::BackColor, &V::BackColor, K::Int32),
+        row(k::FontName, k::FontName, &V::FontName, K::Text),
+        row(k::FontSize, k::FontSize, &V::FontSize, K::Int16, positive),
+        row(k::FontBold, k::FontBold, &V::FontBold, K::Int16),
+        row(k::FontItalic, k::FontItalic, &V::FontItalic, K::Int16),
+        row(k::ParagraphsPerPage, k::ParagraphsPerPage, &V::ParagraphsPerPage, K::Int16,
+            sectionsPerPageInRange),
+        row(k::NoteHeight, k::NoteHeight, &V::NoteHeight, K::Int16),
+        row(k::ViewNote, k::ViewNote, &V::ViewNote, K::Flag),
+        row(QStringLiteral("CommunityName"), k::CommunityName, &AppState::gCommunityName, K::Text),
+        row(k::LastSection, k::LastSection, &AppState::gLastSection, K::Text),
+        row(k::PlaceHistory, k::PlaceHistory, &AppState::gPlaceHistory, K::Text),
+        row(k::ShowSectionNumbers, k::ShowSectionNumbers, &V::ShowSectionNumbers, K::Flag),
     };
     for (int slot = 0; slot < kBookmarkSlots; ++slot) {
-        const auto i = std::size_t(slot);
-        out.append({k::BookmarkText + QString::number(slot), s.gBookmarkText[i]});
-        out.append({k::BookmarkSection + QString::number(slot), s.gBookmarkSection[i]});
-        out.append({k::BookmarkPage + QString::number(slot), s.gBookmarkPage[i]});
-        out.append({k::BookmarkID + QString::number(slot), settingFromVariant(s.gBookmarkID[i])});
+        const QString n = QString::number(slot);
+        const auto bookmark = [&](const QString& stem, SettingMember member, SettingKind kind) {
+            rows.append(row(stem + n, stem + n, member, kind, nullptr, slot));
+        };
+        bookmark(k::BookmarkText, &AppState::gBookmarkText, K::Text);
+        bookmark(k::BookmarkSection, &AppState::gBookmarkSection, K::Text);
+        bookmark(k::BookmarkPage, &AppState::gBookmarkPage, K::Text);
+        bookmark(k::BookmarkID, &AppState::gBookmarkID, K::Variant);
     }
+    // Each default is the value of a fresh state (written once, in ViewSettings), and the
+    // community name's own.
+    AppState fresh;
+    fresh.gCommunityName = kDefaultCommunityName;
+    for (SettingRow& r : rows)
+        r.defaultText = settingText(r, fresh);
+    return rows;
+}
+
+} // namespace
+
+const QList<SettingRow>& settingTable()
+{
+    static const QList<SettingRow> table = buildTable();
+    return table;
+}
+
+QString settingText(const SettingRow& row, const AppState& s)
+{
+    switch (row.kind) {
+    case SettingKind::Text:
+        return fieldAs<QString>(row, s);
+    case SettingKind::Int16:
+        return QString::number(fieldAs<qint16>(row, s));
+    case SettingKind::Int32:
+        return QString::number(fieldAs<qint32>(row, s));
+    case SettingKind::Flag:
+        return isTrue(fieldAs<qint16>(row, s)) ? QStringLiteral("True") : QStringLiteral("False");
+    case SettingKind::Variant:
+        return settingFromVariant(fieldAs<QVariant>(row, s));
+    }
+    return QString();
+}
+
+void applySettingText(const SettingRow& row, const QString& text, AppState& s)
+{
+    // A number that does not convert, or that the row's check refuses, takes the default.
+    const auto number = [&row, &text](auto convert, auto fallback) {
+        auto v = convert(text, fallback);
+        if (row.check && !row.check(qint32(v)))
+            v = fallback;
+        return v;
+    };
+    switch (row.kind) {
+    case SettingKind::Text:
+        fieldAs<QString>(row, s) = text;
+        return;
+    case SettingKind::Int16:
+        fieldAs<qint16>(row, s) = number(settingToInt16, settingToInt16(row.defaultText, 0));
+        return;
+    case SettingKind::Int32:
+        fieldAs<qint32>(row, s) = number(settingToInt32, settingToInt32(row.defaultText, 0));
+        return;
+    case SettingKind::Flag:
+        fieldAs<qint16>(row, s) =
+            settingToBool(text, settingToBool(row.defaultText, false)) ? kTrue : 0;
+        return;
+    case SettingKind::Variant:
+        fieldAs<QVariant>(row, s) = text;
+        return;
+    }
+}
+
+QList<StoredSetting> storedSettings(const AppState& s)
+{
+    QList<StoredSetting> out;
+    for (const SettingRow& row : settingTable())
+        out.append({row.writtenKey, settingText(row, s)});
     return out;
 }
 
 QList<StoredSetting> defaultSettings()
 {
-    AppState fresh;
-    fresh.gCommunityName = kDefaultCommunityName;
-    return storedSettings(fresh);
+    QList<StoredSetting> out;
+    for (const SettingRow& row : settingTable())
+        out.append({row.writtenKey, row.defaultText});
+    return out;
 }
 
 void LoadSettings(AppState& s, SettingsBackend& store)
 {
-    namespace k = settingKeys;
-    const ViewSettings d;
-    QHash<QString, QString> text;
     // One batch: the store reads its file once for all the keys.
     store.beginBatch();
-    for (const StoredSetting& def : defaultSettings())
-        text.insert(def.key, store.read(kSettingsApp, kSettingsSection, def.key, def.text));
+    for (const SettingRow& row : settingTable())
+        applySettingText(
+            row, store.read(kSettingsApp, kSettingsSection, row.readKey, row.defaultText), s);
     store.endBatch();
-    ViewSettings& v = s.gSettings;
-    v.FontName = text.value(k::FontName);
-    v.FontSize = settingToInt16(text.value(k::FontSize), d.FontSize);
-    if (v.FontSize <= 0)
-        v.FontSize = d.FontSize; // a size no font can take
-    v.FontBold = settingToInt16(text.value(k::FontBold), d.FontBold);
-    v.FontItalic = settingToInt16(text.value(k::FontItalic), d.FontItalic);
-    v.ParagraphsPerPage = settingToInt16(text.value(k::ParagraphsPerPage), d.ParagraphsPerPage);
-    if (v.ParagraphsPerPage < 1 || v.ParagraphsPerPage > 10)
-        v.ParagraphsPerPage = 4;
-    v.ForeColor = settingToInt32(text.value(k::ForeColor), d.ForeColor);
-    v.BackColor = settingToInt32(text.value(k::BackColor), d.BackColor);
-    v.NoteHeight = settingToInt16(text.value(k::NoteHeight), d.NoteHeight);
-    v.ViewNote = settingToBool(text.value(k::ViewNote), isTrue(d.ViewNote)) ? kTrue : 0;
-    s.gCommunityName = text.value(k::CommunityName);
-    for (int slot = 0; slot < kBookmarkSlots; ++slot) {
-        const auto i = std::size_t(slot);
-        const QString n = QString::number(slot);
-        s.gBookmarkText[i] = text.value(k::BookmarkText + n);
-        s.gBookmarkSection[i] = text.value(k::BookmarkSection + n);
-        s.gBookmarkPage[i] = text.value(k::BookmarkPage + n);
-        s.gBookmarkID[i] = text.value(k::BookmarkID + n);
-    }
 }
 
 bool SaveSettings(const AppState& s, SettingsBackend& store)

@@ -5,6 +5,9 @@
 
 #include <QList>
 
+#include <array>
+#include <variant>
+
 class QObject;
 
 namespace tessavel {
@@ -27,6 +30,9 @@ inline const QString BackColor = QStringLiteral("BackColor");
 inline const QString NoteHeight = QStringLiteral("NoteHeight");
 inline const QString ViewNote = QStringLiteral("ViewNote");
 inline const QString CommunityName = QStringLiteral("Communityname");
+inline const QString LastSection = QStringLiteral("LastSection");
+inline const QString ShowSectionNumbers = QStringLiteral("ShowSectionNumbers");
+inline const QString PlaceHistory = QStringLiteral("PlaceHistory");
 // The bookmark keys take the slot's digit after the stem: "BookMarkText0" to "BookMarkID9".
 inline const QString BookmarkText = QStringLiteral("BookMarkText");
 inline const QString BookmarkSection = QStringLiteral("BookMarkSection");
@@ -34,13 +40,50 @@ inline const QString BookmarkPage = QStringLiteral("BookMarkPage");
 inline const QString BookmarkID = QStringLiteral("BookMarkID");
 } // namespace settingKeys
 
-// One stored value: its key, and the text the store holds for it (the default is the text of a
-// fresh state, so each default is written once, in ViewSettings and kDefaultCommunityName).
+// One stored value: its key, and the text the store holds for it.
 struct StoredSetting
 {
     QString key;
     QString text;
 };
+
+// How a stored text becomes a value of the state.
+enum class SettingKind
+{
+    Text,    // text, unchanged
+    Int16,   // text to 16-bit integer
+    Int32,   // text to 32-bit integer
+    Flag,    // "True"/"False" to a 16-bit boolean (-1 or 0)
+    Variant, // the text read, unchanged, held as a variant (a bookmark's record key)
+};
+
+// Where a setting lives in the state: a field of the display settings, a text of the state, or
+// one slot of a bookmark array.
+using SettingMember =
+    std::variant<QString ViewSettings::*, qint16 ViewSettings::*, qint32 ViewSettings::*,
+                 QString AppState::*, std::array<QString, kBookmarkSlots> AppState::*,
+                 std::array<QVariant, kBookmarkSlots> AppState::*>;
+
+// One row of the store's table: reading and writing both go through it, so a setting cannot be
+// saved without being read back (or the other way round).
+struct SettingRow
+{
+    QString readKey;
+    QString writtenKey;
+    SettingMember member;
+    int slot = -1; // the array position, for the bookmark rows
+    SettingKind kind = SettingKind::Text;
+    QString defaultText;             // what a store that lacks the key gives
+    bool (*check)(qint32) = nullptr; // a number it refuses takes the default
+};
+
+// Every row, in the order the keys are written.
+const QList<SettingRow>& settingTable();
+
+// The text a row's value is stored as, and the value a stored text gives.
+QString settingText(const SettingRow& row, const AppState& state);
+void applySettingText(const SettingRow& row, const QString& text, AppState& state);
+
 // Every stored value of a state, in the order they are written.
 QList<StoredSetting> storedSettings(const AppState& state);
 // The texts a store that holds nothing gives.

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/platform.h"
+
 #include <QtGlobal>
 
 namespace tessavel {
 
-// Positions and sizes are kept in twips (1/1440 inch) and turned into device-independent
-// pixels in one place: Qt keeps 96 logical dots per inch, so one pixel is 15 twips.
-inline constexpr int kTwipsPerPixel = 15;
+// Twips (kTwipsPerPixel to the device-independent pixel) become pixels in one place.
 
 inline int px(double twips)
 {

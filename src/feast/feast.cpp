@@ -1,13 +1,12 @@
 #include "feast/feast.h"
 
+#include "platform/platform.h"
 #include "reader/page.h"
 #include "reader/recordset.h"
 
 namespace tessavel {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 // A number joined into a text with one leading blank, as the messages write numbers.
 QString withBlank(int n)
@@ -62,7 +61,7 @@ QString composeWriting(const QString& community, const QString& feast, const QVa
 {
     return community + QStringLiteral("  -  The Feast of ") + feast + kCrLf + kCrLf +
            fieldText(roman).trimmed() + QStringLiteral("  ") + fieldText(body) + kCrLf + kCrLf +
-           QStringLiteral("Tessavel") + QStringLiteral(" p.") + fieldText(page);
+           kTitle + QStringLiteral(" p.") + fieldText(page);
 }
 
 QString composeWriting(const QString& community, const QString& feast, const RecordSet& records)
@@ -77,6 +76,19 @@ QString feastDocument(const QStringList& writings)
     for (const QString& w : writings)
         out += w + kCrLf + kCrLf + kPageBreakMarker + kCrLf + kCrLf;
     return out;
+}
+
+int RunTopicQuery(RecordSet& records, const QString& topic)
+{
+    records.setRecordSource(RecordSource::where(Condition::bodyContains(topic.trimmed())));
+    records.refresh();
+    if (records.bof() && records.eof()) {
+        records.setRecordSource(RecordSource::table());
+        records.refresh();
+        return 0;
+    }
+    records.moveLast();
+    return records.recordCount();
 }
 
 QString fewerWritingsQuestion(int found, int requested)

@@ -40,6 +40,11 @@ QString composeWriting(const QString& community, const QString& feast, const Rec
 // The saved Feast document: every writing followed by the page-break marker between empty lines.
 QString feastDocument(const QStringList& writings);
 
+// Narrows the record set to the sections whose text holds the topic (blanks at its ends left
+// out) and returns how many there are, with the last one current. When none does, the record
+// set holds the whole book again and 0 is returned.
+int RunTopicQuery(RecordSet& records, const QString& topic);
+
 // The question asked when fewer sections were found than writings requested.
 QString fewerWritingsQuestion(int found, int requested);
 

@@ -1,9 +1,12 @@
 #include "forms/frmAbout.h"
 
-#include "forms/controlfont.h"
-#include "forms/controls.h"
-#include "forms/dialogs.h"
-#include "forms/placement.h"
+#include "platform/colorvalue.h"
+#include "platform/platform.h"
+#include "widgets/controlfont.h"
+#include "widgets/controls.h"
+#include "widgets/dialogs.h"
+#include "widgets/leavewatcher.h"
+#include "widgets/placement.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -22,8 +25,7 @@ frmAbout::frmAbout(const Platform& platform, QWidget* parent)
     p.setColor(QPalette::WindowText, colorFromValue(0x00FF0000));
     title->setPalette(p);
     placeTwips(title, 120, 240, 4560, 600);
-    title->setText(QStringLiteral("Tessavel") + QStringLiteral(": ") +
-                   QStringLiteral("Study Tool"));
+    title->setText(kTitle + QStringLiteral(": ") + QStringLiteral("Study Tool"));
     auto* blurb = new QLabel(this);
     blurb->setAlignment(Qt::AlignCenter);
     blurb->setWordWrap(true);

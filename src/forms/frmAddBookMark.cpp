@@ -1,12 +1,12 @@
 #include "forms/frmAddBookMark.h"
 
 #include "app/appstate.h"
-#include "forms/dialogs.h"
-#include "forms/placement.h"
 #include "notes/bookmarks.h"
 #include "platform/platform.h"
 #include "reader/page.h"
 #include "reader/recordset.h"
+#include "widgets/dialogs.h"
+#include "widgets/placement.h"
 
 #include <QGroupBox>
 #include <QLineEdit>

@@ -1,10 +1,12 @@
 #include "forms/frmBookMark.h"
 
 #include "app/appstate.h"
-#include "forms/controlfont.h"
-#include "forms/controls.h"
-#include "forms/dialogs.h"
-#include "forms/placement.h"
+#include "platform/colorvalue.h"
+#include "platform/platform.h"
+#include "widgets/controlfont.h"
+#include "widgets/controls.h"
+#include "widgets/dialogs.h"
+#include "widgets/placement.h"
 
 #include <QGroupBox>
 #include <QLabel>

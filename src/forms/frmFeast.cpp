@@ -1,18 +1,20 @@
 #include "forms/frmFeast.h"
 
 #include "app/appstate.h"
+#include "app/layout.h"
 #include "app/settings.h"
 #include "feast/feast.h"
-#include "forms/controlfont.h"
-#include "forms/controls.h"
-#include "forms/dialogs.h"
 #include "forms/frmFeastSelect.h"
-#include "forms/placement.h"
-#include "forms/waitcursor.h"
 #include "output/export.h"
 #include "output/printing.h"
 #include "output/savetext.h"
 #include "platform/platform.h"
+#include "widgets/accessibility.h"
+#include "widgets/controlfont.h"
+#include "widgets/controls.h"
+#include "widgets/dialogs.h"
+#include "widgets/placement.h"
+#include "widgets/waitcursor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,12 +22,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace tessavel {
 
 namespace {
 
-constexpr int kOutOfSight = -20000;
 constexpr int kInSight = 1000;
 constexpr int kFrameTop = 105;
 
@@ -93,7 +95,7 @@ void frmFeast::initView()
     for (int i = 0; i < 5; ++i) {
         auto* f = new QGroupBox(QString::fromLatin1(captions[i]), this);
         f->setObjectName(QStringLiteral("famFeast(%1)").arg(i));
-        placeTwips(f, kOutOfSight, kFrameTop, 3270, 2115);
+        placeTwips(f, kOffScreen, kFrameTop, 3270, 2115);
         famFeast[std::size_t(i)] = f;
         auto* l = new QLabel(QString::fromLatin1(texts[i]), f);
         l->setObjectName(QStringLiteral("lblFeast(%1)").arg(i));
@@ -215,7 +217,7 @@ void frmFeast::ShowStep()
     lblStepNumber->setText(QString::number(StepNumber) + QStringLiteral(" of 5"));
     QGroupBox* current = famFeast[std::size_t(StepNumber - 1)];
     for (QGroupBox* f : famFeast)
-        moveTwips(f, kOutOfSight, kFrameTop);
+        moveTwips(f, kOffScreen, kFrameTop);
     moveTwips(current, kInSight, kFrameTop);
     // Frames out of sight are also hidden, so that their buttons' access keys and the tab key
     // reach only the step shown. The new frame comes first: a hidden focus moves into it.
@@ -223,6 +225,21 @@ void frmFeast::ShowStep()
     for (QGroupBox* f : famFeast)
         if (f != current)
             f->hide();
+    // A screen reader says the step that appeared, after the control the focus went to. On
+    // opening, the first field is read with its name and explanation as the wizard appears:
+    // only the step's number is missing then.
+    if (isVisible()) {
+        const std::size_t i = std::size_t(StepNumber - 1);
+        announce(this, QStringLiteral("%1, Step %2 of 5. %3")
+                           .arg(famFeast[i]->title())
+                           .arg(StepNumber)
+                           .arg(lblFeast[i]->text()));
+    } else {
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && StepNumber == 1)
+                announce(this, QStringLiteral("Step 1 of 5"));
+        });
+    }
 }
 
 void frmFeast::goToStep(int step)
@@ -281,45 +298,47 @@ QString frmFeast::composeWriting(const RecordSet& records) const
 
 bool frmFeast::RunTopicQuery()
 {
-    bool result = true;
+    int found = 0;
     {
         const WaitCursor wait;
-        const QString topic = txtConcept->text().trimmed();
-        m_records.setRecordSource(RecordSource::where(Condition::bodyContains(topic)));
-        m_records.refresh();
+        found = tessavel::RunTopicQuery(m_records, txtConcept->text());
     }
-    if (m_records.bof() && m_records.eof()) {
+    if (found == 0) {
         m_platform.showMessage(
             QStringLiteral("Sorry, there were no sections containing your text."), kTitle,
             MsgIcon::Information);
-        m_records.setRecordSource(RecordSource::table());
-        m_records.refresh();
         txtConcept->setFocus();
         return false;
     }
-    m_records.moveLast();
-    const int found = m_records.recordCount();
     const int requested = cmbNumber->currentIndex() + 1;
-    if (found < requested) {
-        if (m_platform.showMessage(fewerWritingsQuestion(found, requested), kTitle,
-                                   MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::No)
-            result = false;
-    }
-    return result;
+    return found >= requested ||
+           m_platform.showMessage(fewerWritingsQuestion(found, requested), kTitle,
+                                  MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::No;
 }
 
 void frmFeast::cmdOutput_Click(int index)
 {
     if (index == 0) {
-        std::unique_ptr<PrintTarget> target = m_platform.choosePrinter();
-        if (!target)
-            return;
-        // One page per writing; a failure ends the printing where it happened, silently.
-        PrintJob job(*target);
-        for (const QString& writing : m_state.gFeastWritings)
-            if (!PrintText(job, writing))
-                break;
-        job.finish();
+        m_platform.whenPrinterReady(this, [this](const QString& problem) {
+            const QString what = QStringLiteral("The Feast writings");
+            if (!problem.isEmpty()) {
+                tellNotPrinted(m_platform, what, problem);
+                return;
+            }
+            std::unique_ptr<PrintTarget> target = m_platform.choosePrinter();
+            if (!target)
+                return;
+            // Each writing starts a sheet of its own; all go to the printer as one job.
+            PrintJob job(*target);
+            for (const QString& writing : m_state.gFeastWritings)
+                if (!PrintText(job, writing))
+                    break;
+            Platform* platform = &m_platform;
+            job.finish(this, [platform, what](const QString& why) {
+                if (!why.isEmpty())
+                    tellNotPrinted(*platform, what, why);
+            });
+        });
         return;
     }
     SaveFeastDocument();

@@ -2,10 +2,12 @@
 
 #include "app/appstate.h"
 #include "feast/feast.h"
-#include "forms/controlfont.h"
-#include "forms/controls.h"
-#include "forms/placement.h"
+#include "platform/platform.h"
 #include "reader/recordset.h"
+#include "search/headers.h"
+#include "widgets/controlfont.h"
+#include "widgets/controls.h"
+#include "widgets/placement.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -65,7 +67,7 @@ void frmFeastSelect::FillFeastList()
         m_records.moveNext();
         ++p;
         if (p == kFeastListLimit) {
-            setWindowTitle(QStringLiteral("Only 500 headers can be shown"));
+            setWindowTitle(kHeaderLimitCaption);
             break;
         }
     }

@@ -2,14 +2,17 @@
 
 #include "app/appstate.h"
 #include "app/navigation.h"
-#include "forms/controls.h"
-#include "forms/dialogs.h"
-#include "forms/placement.h"
-#include "forms/waitcursor.h"
+#include "platform/platform.h"
 #include "reader/recordset.h"
+#include "widgets/controls.h"
+#include "widgets/dialogs.h"
+#include "widgets/leavewatcher.h"
+#include "widgets/placement.h"
+#include "widgets/waitcursor.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace tessavel {
@@ -47,6 +50,8 @@ frmGoto::frmGoto(AppState& state, Platform& platform, RecordSet& records, QWidge
         pages << QString::number(p);
     cmbPage->addItems(pages);
     cmbPage->setCurrentIndex(0);
+    // Selected, so that what the user types replaces it: 100 goes to page 100, not 1100.
+    cmbPage->lineEdit()->selectAll();
 
     m_watcher = new LeaveWatcher(this, [this] { Form_Deactivate(); });
 }
@@ -80,13 +85,13 @@ void frmGoto::cmdGoto_Click(int index)
             const LeaveWatcher::Suspended suspend(m_watcher);
             m_platform.showMessage(QStringLiteral("Please enter or choose a number between ") +
                                        QStringLiteral("1") + QStringLiteral(" and ") +
-                                       QStringLiteral("320"),
+                                       QString::number(kPages),
                                    kTitle, MsgIcon::Information);
         }
         cmbPage->setFocus();
         return;
     }
-    m_watcher->setSuspended(true); // the page view may take the focus while it shows the page
+    m_watcher->leaving(); // the page view may take the focus while it shows the page
     m_state.gSeekingPage = true;
     {
         const WaitCursor wait;

@@ -1,18 +1,21 @@
 #include "forms/frmHeaders.h"
 
 #include "app/appstate.h"
-#include "forms/controls.h"
-#include "forms/dialogs.h"
-#include "forms/placement.h"
-#include "forms/waitcursor.h"
 #include "platform/platform.h"
 #include "reader/recordset.h"
+#include "widgets/accessibility.h"
+#include "widgets/controls.h"
+#include "widgets/dialogs.h"
+#include "widgets/leavewatcher.h"
+#include "widgets/placement.h"
+#include "widgets/waitcursor.h"
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
 #include <utility>
 
@@ -61,6 +64,14 @@ frmHeaders::frmHeaders(AppState& state, Platform& platform, RecordSet& records, 
     }
 
     m_watcher = new LeaveWatcher(this, [this] { Form_Deactivate(); });
+    // A screen reader names the list as the window opens, not the entry chosen in it.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && lstAll->currentItem())
+            announce(this, QStringLiteral("%1, %2 of %3")
+                               .arg(lstAll->currentItem()->text())
+                               .arg(lstAll->currentRow() + 1)
+                               .arg(lstAll->count()));
+    });
 }
 
 void frmHeaders::Form_Deactivate()
@@ -76,7 +87,7 @@ void frmHeaders::GoToSelected()
     const int index = lstAll->currentRow();
     if (index < 0 || !lstAll->currentItem() || !lstAll->currentItem()->isSelected())
         return;
-    m_watcher->setSuspended(true); // the page view may give the page text the focus
+    m_watcher->leaving(); // the page view may give the page text the focus
     m_records.findFirst(Condition::idEquals(m_list.ids[std::size_t(index)]));
     unload();
 }

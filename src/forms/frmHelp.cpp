@@ -1,7 +1,8 @@
 #include "forms/frmHelp.h"
 
-#include "forms/appearance.h"
-#include "forms/placement.h"
+#include "platform/platform.h"
+#include "widgets/appearance.h"
+#include "widgets/placement.h"
 
 #include <algorithm>
 
@@ -10,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -21,7 +24,7 @@ frmHelp::frmHelp(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmHelp"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Tessavel Help"));
+    setWindowTitle(kTitle + QStringLiteral(" Help"));
     setModal(false);
     txtHelp = new QTextBrowser(this);
     txtHelp->setObjectName(QStringLiteral("txtHelp"));
@@ -32,6 +35,16 @@ frmHelp::frmHelp(QWidget* parent)
     reading.setPointSizeF(10.5);
     txtHelp->setFont(reading);
     txtHelp->setHtml(helpHtml());
+    // A caret that the arrows move, so that a screen reader reads the help line by line, and
+    // Ctrl+Down and Ctrl+Up heading by heading.
+    txtHelp->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
+    txtHelp->moveCursor(QTextCursor::Start);
+    for (const bool forward : {true, false}) {
+        auto* go = new QShortcut(forward ? QKeySequence(Qt::CTRL | Qt::Key_Down)
+                                         : QKeySequence(Qt::CTRL | Qt::Key_Up),
+                                 txtHelp, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(go, &QShortcut::activated, this, [this, forward] { moveToHeading(forward); });
+    }
     cmdClose = new QPushButton(QStringLiteral("&Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     cmdClose->setAutoDefault(false);
@@ -51,6 +64,21 @@ frmHelp::frmHelp(QWidget* parent)
         move(free.center() - rect().center());
     }
     // Esc closes it, as QDialog's reject does.
+}
+
+bool frmHelp::moveToHeading(bool forward)
+{
+    QTextBlock block = txtHelp->textCursor().block();
+    for (block = forward ? block.next() : block.previous(); block.isValid();
+         block = forward ? block.next() : block.previous()) {
+        if (block.blockFormat().headingLevel() > 0) {
+            QTextCursor at(block);
+            txtHelp->setTextCursor(at);
+            txtHelp->ensureCursorVisible();
+            return true;
+        }
+    }
+    return false;
 }
 
 QString frmHelp::helpHtml()

@@ -18,6 +18,9 @@ public:
     // The help text as shipped inside the program.
     static QString helpHtml();
 
+    // Puts the caret at the start of the next (or previous) heading; false at the last one.
+    bool moveToHeading(bool forward);
+
     QTextBrowser* txtHelp = nullptr;
     QPushButton* cmdClose = nullptr;
 };

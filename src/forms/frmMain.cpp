@@ -3,16 +3,8 @@
 #include "app/navigation.h"
 #include "app/settings.h"
 #include "app/twips.h"
-#include "forms/accessibility.h"
-#include "forms/accesskeys.h"
-#include "forms/controlfont.h"
-#include "forms/controls.h"
-#include "forms/datacontrol.h"
-#include "forms/dialogs.h"
 #include "forms/frmAbout.h"
 #include "forms/frmGoto.h"
-#include "forms/placement.h"
-#include "forms/waitcursor.h"
 #include "notes/notebinding.h"
 #include "notes/rescue.h"
 #include "options/displayoptions.h"
@@ -20,12 +12,22 @@
 #include "reader/booklocator.h"
 #include "reader/page.h"
 #include "reader/sectionlist.h"
+#include "widgets/accessibility.h"
+#include "widgets/accesskeys.h"
+#include "widgets/appearance.h"
+#include "widgets/controlfont.h"
+#include "widgets/controls.h"
+#include "widgets/datacontrol.h"
+#include "widgets/dialogs.h"
+#include "widgets/displayfont.h"
+#include "widgets/leavewatcher.h"
+#include "widgets/placement.h"
+#include "widgets/waitcursor.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateTime>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -36,7 +38,39 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <functional>
+#include <optional>
+
 namespace tessavel {
+
+namespace {
+
+// Tells once the window has painted: the frame is on screen when the painting returns.
+class FirstPaintWatcher final : public QObject
+{
+public:
+    FirstPaintWatcher(QWidget* window, std::function<void()> painted)
+        : QObject(window), m_painted(std::move(painted))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, parent(), std::move(m_painted));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_painted;
+};
+
+} // namespace
 
 frmMain::frmMain(AppState& state, Platform& platform)
     : m_state(state), m_platform(platform), m_records(nullptr)
@@ -71,15 +105,11 @@ bool frmMain::Form_Load()
     if (!OpenBookDatabase())
         return false;
     {
-        // The sections of the book that is open, as they are read; a list of thousands must
-        // not measure every entry to size itself.
+        // The sections of the book that is open, as they are read.
         const QSignalBlocker block(cmbGoto);
         auto* sections = new SectionListModel(m_book.get(), cmbGoto);
-        cmbGoto->setModel(sections);
+        cmbGoto->setSections(sections);
         sections->completeBeforeInput(cmbGoto);
-        if (auto* list = qobject_cast<QListView*>(cmbGoto->view()))
-            list->setUniformItemSizes(true);
-        cmbGoto->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         m_state.gInhibitGoto = true;
         cmbGoto->setCurrentIndex(0);
         m_state.gInhibitGoto = false;
@@ -87,6 +117,7 @@ bool frmMain::Form_Load()
     m_state.gSettings.NoteHeight = 700;
     mnuView[ViewNoteWindow]->setChecked(isTrue(m_state.gSettings.ViewNote));
     BuildBookmarkMenu();
+    loadPlaces();
     {
         const QSignalBlocker block(hsbMain);
         hsbMain->setRange(1, kPages);
@@ -94,8 +125,20 @@ bool frmMain::Form_Load()
     const int per = m_state.gSettings.ParagraphsPerPage;
     for (int n = 1; n <= kMaxSectionsPerPage; ++n)
         mnuPara[std::size_t(n)]->setChecked(n == per);
-    PlaceMainWindow();
-    ApplyDisplaySettingsToBoxes();
+    placeMainWindow();
+    applyDisplaySettingsToBoxes();
+    // The rest of the book is read once the first page is on screen: reading it before would
+    // only make the first page later and the program larger when it appears. Whatever needs a
+    // row not read yet reads it at once.
+    m_book->pauseBackgroundRead();
+    new FirstPaintWatcher(this, [this] {
+        m_pageOnScreen = true;
+        if (m_book)
+            m_book->resumeBackgroundRead();
+        // The icon's other sizes, for the desktop's task list and larger displays.
+        QApplication::setWindowIcon(programIcon());
+        Q_EMIT firstPageShown();
+    });
     return true;
 }
 
@@ -137,9 +180,7 @@ void frmMain::OpenRecordSet()
 
 void frmMain::noteSaveFailed(const QString& section, const QString& reason)
 {
-    const QString which = section.trimmed().isEmpty()
-                              ? QStringLiteral("a section")
-                              : QStringLiteral("section ") + section.trimmed();
+    const QString which = sectionReference(section);
     m_platform.showMessage(
         QStringLiteral("Your note on %1 could not be saved in the book file.\r\n\r\n%2\r\n\r\n"
                        "The note is kept: it is shown again on its section, and the program tries "
@@ -153,9 +194,7 @@ void frmMain::noteChangedElsewhere(const QString& section, const QString& theirs
 {
     if (m_unloaded)
         return; // the closing message names the note already
-    const QString which = section.trimmed().isEmpty()
-                              ? QStringLiteral("a section")
-                              : QStringLiteral("section ") + section.trimmed();
+    const QString which = sectionReference(section);
     constexpr qsizetype kShown = 300;
     const QString shown = theirs.isEmpty()         ? QStringLiteral("(no note)")
                           : theirs.size() > kShown ? theirs.left(kShown) + QStringLiteral("...")
@@ -170,21 +209,10 @@ void frmMain::noteChangedElsewhere(const QString& section, const QString& theirs
         kTitle, MsgIcon::Exclamation);
 }
 
-void frmMain::ApplyDisplaySettingsToBoxes()
+void frmMain::applyDisplaySettingsToBoxes()
 {
-    const ViewSettings& v = m_state.gSettings;
-    for (TextBox* box : {txtMain, txtNote}) {
-        QFont f = box->font();
-        f.setBold(isTrue(v.FontBold));
-        f.setPointSize(v.FontSize);
-        f.setFamily(v.FontName);
-        f.setItalic(isTrue(v.FontItalic));
-        box->setFont(f);
-        QPalette p = box->palette();
-        p.setColor(QPalette::Text, colorFromValue(v.ForeColor));
-        p.setColor(QPalette::Base, colorFromValue(v.BackColor));
-        box->setPalette(p);
-    }
+    for (TextBox* box : {txtMain, txtNote})
+        applyDisplayLook(box, m_state.gSettings);
 }
 
 void frmMain::reposition(RecordSet&)
@@ -213,8 +241,10 @@ void frmMain::datMain_Reposition()
         }
         return;
     }
-    if (!m_state.gBuildingIndex)
+    if (!m_state.gBuildingIndex) {
+        m_arrivedByStep = m_records.movingByStep();
         ShowPage();
+    }
 }
 
 void frmMain::ShowPage()
@@ -222,14 +252,20 @@ void frmMain::ShowPage()
     if (m_state.gBuildingIndex || !m_records.hasCurrent())
         return;
     {
-        const WaitCursor wait;
+        // Not before the first page: the pointer is not over the window yet, and loading
+        // the cursor theme is work the first page can do without.
+        std::optional<WaitCursor> wait;
+        if (m_pageOnScreen)
+            wait.emplace();
         txtMain->setText(QString());
         m_state.gBuildingIndex = true;
         const ComposedPage page = composePage(m_records, m_state.gSettings.ParagraphsPerPage);
         txtMain->setText(page.text);
+        m_pageSections = page.sections;
         SetPageCaption(page.firstPage, page.lastPage);
         m_state.gBuildingIndex = false;
     }
+    pageShown();
     const QString find = txtFind->text();
     const qsizetype at = pageSelectionStart(txtMain->text(), find);
     if (at > 0) {
@@ -242,8 +278,35 @@ void frmMain::SetPageCaption(const QString& firstPage, const QString& lastPage)
 {
     setWindowTitle(
         pageCaption(fieldText(m_records.field(u"roman")), firstPage, lastPage, m_state.gInQuery));
-    // A screen reader hears where the reader now is: the description change is announced.
-    txtMain->setAccessibleDescription(windowTitle());
+    m_spokenPlace =
+        spokenPlace(fieldText(m_records.field(u"roman")), firstPage, lastPage, m_state.gInQuery);
+    // The page box tells where it is when it gets the focus; a screen reader hears the move.
+    txtMain->setAccessibleDescription(m_spokenPlace);
+    if (windowTitle() != m_spokenCaption) {
+        m_spokenCaption = windowTitle();
+        SayLater(m_spokenPlace);
+    }
+}
+
+QString frmMain::SpokenPlace() const
+{
+    return m_spokenPlace;
+}
+
+void frmMain::SayLater(const QString& words)
+{
+    m_pendingSpeech = words;
+    if (!m_speechTimer) {
+        m_speechTimer = new QTimer(this);
+        m_speechTimer->setSingleShot(true);
+        m_speechTimer->setInterval(0);
+        connect(m_speechTimer, &QTimer::timeout, this, [this] {
+            // Said in the window that has the focus now, so that it follows a closing dialog.
+            QWidget* active = QApplication::activeWindow();
+            announce(active ? active : this, std::exchange(m_pendingSpeech, QString()));
+        });
+    }
+    m_speechTimer->start();
 }
 
 void frmMain::hsbMain_Change()
@@ -316,7 +379,8 @@ void frmMain::mnuFile_Click(int index)
         ExportPage();
         break;
     case FileExit:
-        close();
+        // Closing may ask about unsaved notes: not inside the key press or click that chose it.
+        QTimer::singleShot(0, this, [this] { close(); });
         break;
     default:
         break;
@@ -358,13 +422,7 @@ void frmMain::mnuTools_Click(int index)
         ShowFeast();
         break;
     case ToolsGoto:
-        if (m_goto) {
-            bringToFront(m_goto);
-            return;
-        }
-        m_goto = new frmGoto(m_state, m_platform, m_records, this);
-        m_goto->show();
-        m_goto->activateWindow();
+        showOrCreate(m_goto, [this] { return new frmGoto(m_state, m_platform, m_records, this); });
         break;
     default:
         break;
@@ -391,7 +449,7 @@ void frmMain::mnuHelp_Click(int index)
     }
 }
 
-void frmMain::PlaceMainWindow()
+void frmMain::placeMainWindow()
 {
     // The placement is of the whole window, frame and title bar included; the frame is known
     // only once the window manager has framed the window, so this runs again then.
@@ -408,7 +466,7 @@ void frmMain::moveEvent(QMoveEvent* event)
     QMainWindow::moveEvent(event);
     if (!m_frameCounted && !m_unloaded && isVisible() && windowHandle() &&
         !windowHandle()->frameMargins().isNull() && windowState() == Qt::WindowNoState)
-        PlaceMainWindow();
+        placeMainWindow();
 }
 
 void frmMain::resizeEvent(QResizeEvent* event)
@@ -519,31 +577,10 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::MouseButtonPress)
             return true; // the bar is dragged, not pressed
     }
-    if (event->type() == QEvent::ShortcutOverride) {
-        auto* e = static_cast<QKeyEvent*>(event);
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (w && w->window() == this && e->modifiers() == Qt::ControlModifier) {
-            switch (e->key()) {
-            case Qt::Key_C:
-            case Qt::Key_X:
-            case Qt::Key_A:
-            case Qt::Key_T:
-            case Qt::Key_N:
-            case Qt::Key_H:
-            case Qt::Key_P:
-            case Qt::Key_O:
-            case Qt::Key_Y:
-                e->ignore();
-                return true;
-            default:
-                break;
-            }
-        }
-    }
     return QMainWindow::eventFilter(watched, event);
 }
 
-void frmMain::EndFromOutside()
+void frmMain::endFromOutside()
 {
     m_endingFromOutside = true;
     close();
@@ -551,9 +588,92 @@ void frmMain::EndFromOutside()
 
 void frmMain::closeEvent(QCloseEvent* event)
 {
+    // Notes that cannot be saved anywhere are given up only when the user says so.
+    if (!m_unloaded && !m_endingFromOutside && !settleUnsavedNotes()) {
+        event->ignore();
+        return;
+    }
     Form_Unload();
     event->accept();
     Q_EMIT programEnded();
+}
+
+bool frmMain::settleUnsavedNotes()
+{
+    m_noteTimer->stop();
+    if (!m_noteBinding || m_noteBinding->flush(NoteBinding::Report::Quiet) ||
+        !m_noteBinding->dropUnsavedBlanks()) {
+        m_notesSettled = true;
+        return true;
+    }
+    const QByteArray notes = m_noteBinding->unsavedNotesText().toUtf8();
+    const QString list = m_noteBinding->unsavedSummary().join(kCrLf);
+    if (const std::optional<QString> kept = writeRescueFile(m_platform, notes)) {
+        m_exitNotesTold = unsavedNotesMessage(list, kept, QString());
+        m_notesSettled = true;
+        return true;
+    }
+    // Not even a file of their own could be written (a full disk, most likely): the user
+    // chooses where they go, and only an explicit choice ends the program without them.
+    enum Choice
+    {
+        NotesSaveElsewhere,
+        NotesCopyToClipboard,
+        NotesGoBack,
+        NotesEndWithout
+    };
+    const QStringList buttons{QStringLiteral("Save Elsewhere..."),
+                              QStringLiteral("Copy to Clipboard"), QStringLiteral("Go Back"),
+                              QStringLiteral("End Without Them")};
+    bool copied = false;
+    for (;;) {
+        QString text =
+            QStringLiteral("These notes could not be saved in the book file, nor in a file of "
+                           "their own in %1:\r\n\r\n")
+                .arg(rescueFolder(m_platform)) +
+            list + kCrLf + kCrLf;
+        if (copied)
+            text += QStringLiteral("Their text is on the clipboard now. Paste it into another "
+                                   "program before you end this one: the clipboard may lose it "
+                                   "when the program ends.\r\n\r\n");
+        text += QStringLiteral("Save them in a file somewhere else (another drive, for "
+                               "instance), copy them to the clipboard, or go back to the "
+                               "program, which keeps trying to save them in the book file. If "
+                               "you end the program without them, they are lost.");
+        switch (m_platform.showChoice(text, kTitle, MsgIcon::Exclamation, buttons, NotesGoBack)) {
+        case NotesSaveElsewhere: {
+            const std::optional<QString> path = m_platform.getSaveFileName(
+                {QStringLiteral("Text File (*.txt)|*.txt"), QStringLiteral("c:\\"),
+                 QStringLiteral("Save Your Unsaved Notes")});
+            if (!path)
+                break;
+            QString why;
+            if (m_platform.writeFile(*path, notes, &why)) {
+                m_exitNotesTold =
+                    QStringLiteral("These notes could not be saved in the book file:\r\n\r\n") +
+                    list +
+                    QStringLiteral("\r\n\r\nTheir text has been saved in %1, so that you can "
+                                   "enter them again.")
+                        .arg(*path);
+                m_notesSettled = true;
+                return true;
+            }
+            m_platform.showMessage(
+                QStringLiteral("The notes could not be saved in %1.\r\n\r\n%2").arg(*path, why),
+                kTitle, MsgIcon::Exclamation);
+            break;
+        }
+        case NotesCopyToClipboard:
+            m_platform.setClipboardText(QString::fromUtf8(notes));
+            copied = true;
+            break;
+        case NotesEndWithout:
+            m_notesSettled = true;
+            return true;
+        default:
+            return false; // the notes stay, shown on their sections and tried again
+        }
+    }
 }
 
 void frmMain::Form_Unload()
@@ -562,22 +682,15 @@ void frmMain::Form_Unload()
         return;
     m_unloaded = true;
     m_noteTimer->stop();
+    commitPlace();
     // The last chance for notes that could not be written: they go to a file of their own in
     // the user's data folder, and one message names all of them, once the settings are saved.
-    QString told;
-    if (m_noteBinding && !m_noteBinding->flush(NoteBinding::Report::Quiet)) {
-        const std::optional<QString> kept = writeRescueFile(
-            m_platform.localPath(QStringLiteral("c:\\vornik")),
-            m_noteBinding->unsavedNotesText().toUtf8(), QDateTime::currentDateTime());
-        const QString list = m_noteBinding->unsavedSummary().join(QStringLiteral("\r\n"));
-        told = kept ? QStringLiteral("These notes could not be saved in the book file:\r\n\r\n") +
-                          list +
-                          QStringLiteral("\r\n\r\nTheir text has been written to %1, so that you "
-                                         "can enter them again.")
-                              .arg(*kept)
-                    : QStringLiteral("These notes could not be saved in the book file and are lost "
-                                     "when the program ends:\r\n\r\n") +
-                          list;
+    QString told = m_exitNotesTold;
+    if (!m_notesSettled && m_noteBinding && !m_noteBinding->flush(NoteBinding::Report::Quiet) &&
+        m_noteBinding->dropUnsavedBlanks()) {
+        const QString notes = m_noteBinding->unsavedNotesText();
+        const std::optional<QString> kept = writeRescueFile(m_platform, notes.toUtf8());
+        told = unsavedNotesMessage(m_noteBinding->unsavedSummary().join(kCrLf), kept, notes);
     }
     // Ended from outside (a signal, the session's end) nobody may be there to answer.
     if (m_endingFromOutside) {

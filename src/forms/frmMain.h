@@ -1,9 +1,12 @@
 #pragma once
 
 #include "app/appstate.h"
+#include "app/history.h"
 #include "app/layout.h"
 #include "reader/book.h"
+#include "reader/page.h"
 #include "reader/recordset.h"
+#include "widgets/sectionbox.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -38,6 +41,10 @@ class frmAddBookMark;
 class frmBookMark;
 class frmNoteSearch;
 class frmHelp;
+class frmFindAll;
+class frmAllNotes;
+class SectionMargin;
+struct FoundHit;
 enum class ZoomStep;
 
 // The main window: the page, the note, the four frames along the bottom and the menus.
@@ -96,6 +103,7 @@ public:
     {
         BookMarkAdd = 0,
         BookMarkEdit = 1,
+        BookMarkSeparator = 2,
         BookMarkFirstSlot = 3,
         BookMarkLastSlot = 11,
         BookMarkItemCount = 12
@@ -128,14 +136,20 @@ public:
     void OpenRecordSet();
     // The same shutdown as Exit, asked for by a signal or the end of the desktop session:
     // nothing waits for an answer.
-    void EndFromOutside();
+    void endFromOutside();
 
     bool OpenBookDatabase();
     void ShowPage();
     void SetPageCaption(const QString& firstPage, const QString& lastPage);
+    // What a screen reader says once this turn of the event loop is over: where the page now
+    // is, or what a find found there. A later call in the same turn replaces it, so that one
+    // move is said once.
+    void SayLater(const QString& words);
+    // The page's place in words, as the caption gives it.
+    QString SpokenPlace() const;
     void ArrangeMainWindow();
     void Form_Resize();
-    void ApplyDisplaySettingsToBoxes();
+    void applyDisplaySettingsToBoxes();
 
     // Event handlers.
     void datMain_Reposition();
@@ -153,6 +167,8 @@ public:
     void ShowHeaders();
     void cmdFind_Click(int index);
     bool FindInPage(const QString& searchText);
+    // Has the screen reader say the text found at `at` and the section and page it lies on.
+    void SayHit(qsizetype at, qsizetype length);
     void cmdQuery_Click(int index);
     frmHeaders* headersDialog() const;
     frmQuery* queryDialog() const;
@@ -188,13 +204,46 @@ public:
 
     // Reading comfort: zoom, the search box from anywhere, whole pages, the marks on the page
     // and the help window
-    void Zoom(ZoomStep step);
-    void WheelZoom(int angleDelta);
-    void FocusSearchBox();
-    void MoveWholePage(bool forward);
-    void UpdatePageMarks();
-    void ShowHelp();
+    void zoom(ZoomStep step);
+    void wheelZoom(int angleDelta);
+    void focusSearchBox();
+    void moveWholePage(bool forward);
+    void updatePageMarks();
+    void showHelp();
     frmHelp* helpWindow() const;
+
+    // Study: where the reader left off, back and forward, every hit in context, find again by key
+    void GoBack();
+    void GoForward();
+    void ShowFindAll();
+    // Makes a book row current; one the record set does not hold (a query has left it out)
+    // is said so once the current event is over. True when the row is current.
+    bool showRowOrSayWhy(int row);
+    void GoToHit(const FoundHit& hit, qsizetype length);
+    void GoToLeftOff();
+    frmFindAll* findAllWindow() const;
+    // All notes: the list, its export to a notes file and the import of one
+    void ShowAllNotes();
+    void ExportNotes();
+    void ImportNotes();
+    void GoToNoteSection(int row);
+    frmAllNotes* allNotesWindow() const;
+    QAction* mnuAllNotes = nullptr; // View, All Notes...
+    // The section numbers beside the page
+    void ShowSectionNumbers(bool shown);
+    SectionMargin* sectionMargin() const { return m_margin; }
+    QAction* mnuSectionNumbers = nullptr; // View, Section Numbers
+    const PlaceHistory& history() const { return m_history; }
+    // The section kept when the program last ended (shown in the BookMark menu).
+    const QString& leftOffSection() const { return m_leftOff; }
+    QAction* actBack = nullptr;          // Alt+Left, the mouse's back button
+    QAction* actForward = nullptr;       // Alt+Right, the mouse's forward button
+    QAction* actFindAgain = nullptr;     // F3
+    QAction* actFindAgainBack = nullptr; // Ctrl+Shift+G
+    QAction* mnuFindAll = nullptr;       // Tools, Find All... (Ctrl+Shift+F)
+    QAction* mnuLeftOffSeparator = nullptr;
+    QAction* mnuLeftOff = nullptr; // BookMark, Where I Left Off (Section N)
+
     QAction* actZoomIn = nullptr;    // Ctrl+plus and Ctrl+=
     QAction* actZoomOut = nullptr;   // Ctrl+minus
     QAction* actZoomReset = nullptr; // Ctrl+0
@@ -221,7 +270,7 @@ public:
     QGroupBox* famQuery = nullptr;
     std::array<QPushButton*, QueryButtonCount> cmdQuery{};
     QGroupBox* famGoTo = nullptr;
-    QComboBox* cmbGoto = nullptr;
+    SectionBox* cmbGoto = nullptr;
     QPushButton* cmdGoTo = nullptr;
     QWidget* famHidden = nullptr;
     TextBox* txtMain = nullptr;
@@ -252,6 +301,8 @@ protected:
 Q_SIGNALS:
     // The unload step has run: the program ends now.
     void programEnded();
+    // The first page has been drawn on screen: what it did not need is set up now.
+    void firstPageShown();
 
 private:
     void initView();
@@ -261,8 +312,15 @@ private:
     void initNotes();
     void initOutput();
     void initOptions();
-    void initFeast();
     void initComfort();
+    void initStudy();
+    // The places kept by the last run, once the settings are read.
+    void loadPlaces();
+    // After a page is shown: the place history and the section kept for the next start.
+    void pageShown();
+    // The page the reader was left on becomes a place of the history.
+    void commitPlace();
+    bool goToPlace(const QString& section);
     void applyZoom(qint16 size);
     void applyLayout();
     void cmdBar_MouseMove(Qt::MouseButtons buttons, int yTwips);
@@ -271,6 +329,9 @@ private:
     void noteSaveFailed(const QString& section, const QString& reason);
     void noteChangedElsewhere(const QString& section, const QString& theirs);
     void Form_Unload();
+    // Before the window closes: notes the book file cannot take go to a file of their own, or,
+    // when even that fails, wherever the user chooses. False when the user goes back.
+    bool settleUnsavedNotes();
     // What the settings store holds has changed: it is saved at once.
     void settingsChanged();
 
@@ -282,13 +343,21 @@ private:
     MainLayout m_layout;
     // The window is sized with its frame counted once the window manager has put one on it.
     bool m_frameCounted = false;
-    void PlaceMainWindow();
+    void placeMainWindow();
     QTimer* m_noteTimer = nullptr;
     bool m_loadingNote = false;
+    bool m_pageOnScreen = false; // the first page has been drawn
     bool m_unloaded = false;
     bool m_endingFromOutside = false;
+    bool m_notesSettled = false; // settleUnsavedNotes() has dealt with them
+    QString m_exitNotesTold;     // what the user is told of them once the settings are saved
     int m_hsbValue = 1; // the scroll bar's last accepted page, where a refused move goes back to
     bool m_hsbRefusalPending = false;
+    QList<PageSection> m_pageSections; // where the shown page's sections begin
+    QString m_spokenCaption;           // the caption the screen reader was last told
+    QString m_spokenPlace;
+    QString m_pendingSpeech;
+    QTimer* m_speechTimer = nullptr;
     QPointer<frmGoto> m_goto;
     QPointer<frmAbout> m_about;
     QPointer<frmTempWindow> m_tempWindow;
@@ -303,6 +372,17 @@ private:
     // Reading comfort
     QPointer<frmHelp> m_help;
     int m_wheelPending = 0;
+    // Study
+    PlaceHistory m_history;
+    QString m_leftOff;
+    bool m_arrivedByStep = false;
+    QString m_pendingPlace;
+    bool m_pendingJump = false;
+    bool m_placeQueued = false;
+    bool m_firstPlaceTaken = false;
+    QPointer<frmFindAll> m_findAll;
+    QPointer<frmAllNotes> m_allNotes;
+    SectionMargin* m_margin = nullptr;
 };
 
 } // namespace tessavel

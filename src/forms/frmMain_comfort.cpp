@@ -1,12 +1,13 @@
 #include "forms/frmMain.h"
 
 #include "app/navigation.h"
-#include "forms/controls.h"
-#include "forms/dialogs.h"
 #include "forms/frmHelp.h"
 #include "options/markcolors.h"
 #include "options/zoom.h"
+#include "platform/colorvalue.h"
 #include "search/pagemarks.h"
+#include "widgets/controls.h"
+#include "widgets/dialogs.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -18,12 +19,12 @@ namespace tessavel {
 // Reading comfort: zoom, the search box from anywhere, whole pages, the marks on the page and
 // the help window
 
-void frmMain::Zoom(ZoomStep step)
+void frmMain::zoom(ZoomStep step)
 {
     applyZoom(zoomedFontSize(m_state.gSettings.FontSize, step));
 }
 
-void frmMain::WheelZoom(int angleDelta)
+void frmMain::wheelZoom(int angleDelta)
 {
     qint16 size = m_state.gSettings.FontSize;
     for (int steps = takeWheelSteps(m_wheelPending, angleDelta); steps != 0;
@@ -41,17 +42,18 @@ void frmMain::applyZoom(qint16 size)
     // Zooming while writing a note or a search text leaves the focus there.
     QPointer<QWidget> focus = QApplication::focusWidget();
     ApplyDisplayFont();
+    settingsChanged();
     if (focus && focus->window() == this)
         focus->setFocus(Qt::OtherFocusReason);
 }
 
-void frmMain::FocusSearchBox()
+void frmMain::focusSearchBox()
 {
     txtFind->setFocus(Qt::ShortcutFocusReason);
     txtFind->selectAll();
 }
 
-void frmMain::MoveWholePage(bool forward)
+void frmMain::moveWholePage(bool forward)
 {
     const int from = m_records.position();
     const int to = pageStepPosition(from, m_records.recordCount(),
@@ -67,7 +69,7 @@ void frmMain::MoveWholePage(bool forward)
     forward ? m_records.moveNext() : m_records.movePrevious();
 }
 
-void frmMain::UpdatePageMarks()
+void frmMain::updatePageMarks()
 {
     const QString page = txtMain->text();
     const QString find = txtFind->text();
@@ -92,7 +94,7 @@ void frmMain::UpdatePageMarks()
     txtMain->setExtraSelections(marks);
 }
 
-void frmMain::ShowHelp()
+void frmMain::showHelp()
 {
     showOrCreate(m_help, [this] { return new frmHelp(this); });
 }

@@ -1,9 +1,9 @@
 #include "forms/frmMain.h"
 
-#include "forms/datacontrol.h"
-#include "forms/dialogs.h"
 #include "forms/frmFeast.h"
 #include "platform/platform.h"
+#include "widgets/datacontrol.h"
+#include "widgets/dialogs.h"
 
 #include <QAction>
 
@@ -14,14 +14,10 @@ namespace tessavel {
 void frmMain::ShowFeast()
 {
     // An open wizard is brought to the front as it is, at its current step.
-    if (m_feast) {
-        bringToFront(m_feast);
-        return;
-    }
-    m_feast =
-        new frmFeast(m_state, m_platform, m_platform.localPath(datMain->databaseName()), this);
-    m_feast->show();
-    m_feast->activateWindow();
+    showOrCreate(m_feast, [this] {
+        return new frmFeast(m_state, m_platform, m_platform.localPath(datMain->databaseName()),
+                            this);
+    });
 }
 
 frmFeast* frmMain::feastWizard() const

@@ -1,12 +1,14 @@
 #include "forms/frmMain.h"
 
-#include "forms/controlfont.h"
-#include "forms/controls.h"
-#include "forms/datacontrol.h"
-#include "forms/placement.h"
 #include "notes/notebinding.h"
 #include "options/displayoptions.h"
 #include "options/zoom.h"
+#include "widgets/accessibility.h"
+#include "widgets/controlfont.h"
+#include "widgets/controls.h"
+#include "widgets/datacontrol.h"
+#include "widgets/placement.h"
+#include "widgets/sectionbox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,6 +59,7 @@ void frmMain::initView()
     optFind[1]->setObjectName(QStringLiteral("optFind(1)"));
     placeTwips(optFind[1], 2280, 375, 1200, 210);
     optFind[1]->setChecked(true);
+    tabToCheckedRadio({optFind[0], optFind[1]});
     const struct
     {
         int index;
@@ -82,6 +85,7 @@ void frmMain::initView()
     placeTwips(hsbMain, 120, 735, 2790, 255);
     hsbMain->setSingleStep(1);
     hsbMain->setPageStep(5);
+    hsbMain->setFocusPolicy(Qt::StrongFocus); // a Tab stop: the arrows pick a printed page
     hsbMain->setTracking(
         false); // Change comes when the thumb is released, Scroll while it is dragged
     hsbMain->installEventFilter(this);
@@ -93,7 +97,7 @@ void frmMain::initView()
                                      QStringLiteral("&UnQuery"), 135, 660, 855, 330);
 
     famGoTo = makeFrame(client, "famGoTo", QStringLiteral("To Section..."), 7920, 1215);
-    cmbGoto = new QComboBox(famGoTo);
+    cmbGoto = new SectionBox(famGoTo);
     cmbGoto->setAccessibleName(QStringLiteral("To Section..."));
     cmbGoto->setObjectName(QStringLiteral("cmbGoto"));
     cmbGoto->setEditable(false);
@@ -210,7 +214,8 @@ void frmMain::initActions()
             QStringLiteral("&Add Bookmark"), QKeySequence(Qt::CTRL | Qt::Key_A));
     mnuBookMark[BookMarkEdit] = add(mnuMain[MenuBookMark], QStringLiteral("mnuBookMark(1)"),
                                     QStringLiteral("&Edit/Remove BookMarks"));
-    mnuBookMark[2] = add(mnuMain[MenuBookMark], QStringLiteral("mnuBookMark(2)"), dash);
+    mnuBookMark[BookMarkSeparator] =
+        add(mnuMain[MenuBookMark], QStringLiteral("mnuBookMark(2)"), dash);
     for (int i = BookMarkFirstSlot; i <= BookMarkLastSlot; ++i) {
         mnuBookMark[std::size_t(i)] =
             add(mnuMain[MenuBookMark], QStringLiteral("mnuBookMark(%1)").arg(i), QString());
@@ -232,8 +237,8 @@ void frmMain::initConnections()
     initNotes();
     initOutput();
     initOptions();
-    initFeast();
     initComfort();
+    initStudy();
     for (int i = 0; i < FileItemCount; ++i)
         connect(mnuFile[std::size_t(i)], &QAction::triggered, this,
                 [this, i] { mnuFile_Click(i); });
@@ -266,10 +271,6 @@ void frmMain::initConnections()
         if (m_noteBinding)
             m_noteBinding->flush();
     });
-
-    // Menu shortcuts act wherever the focus is in this window, also inside an editor that
-    // would otherwise keep Ctrl+C or Ctrl+X for itself.
-    qApp->installEventFilter(this);
 }
 
 // Text search, query and headers index
@@ -288,9 +289,12 @@ protected:
     {
         if (event->type() != QEvent::KeyPress)
             return QObject::eventFilter(watched, event);
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto* e = static_cast<QKeyEvent*>(event);
+        const int key = e->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        if (enter)
+        if (enter && (e->modifiers() & Qt::ShiftModifier))
+            m_main.ShowFindAll();
+        else if (enter)
             m_main.cmdFind_Click(frmMain::FindNext);
         m_main.txtMain->setSel(m_main.txtMain->selStart(), 0);
         return enter; // Enter is used up here: no default button takes it as well
@@ -320,7 +324,7 @@ void frmMain::initSearch()
 void frmMain::initNotes()
 {
     for (int i = 0; i < BookMarkItemCount; ++i) {
-        if (i != 2) // the separator
+        if (i != BookMarkSeparator)
             connect(mnuBookMark[std::size_t(i)], &QAction::triggered, this,
                     [this, i] { mnuBookMark_Click(i); });
     }
@@ -345,45 +349,31 @@ void frmMain::initOptions()
                 [this, n] { mnuPara_Click(n); });
 }
 
-// The Feast preparation wizard
-
-void frmMain::initFeast()
-{
-    mnuTools[ToolsFeast]->setEnabled(true);
-}
-
 // Reading comfort: zoom, the search box from anywhere, whole pages, the marks on the page and
 // the help window
 
 namespace {
 
-// The comfort keys act wherever the focus is in the main window, also inside an editor that
-// would keep a Ctrl key for itself; Ctrl+wheel over the page or note box zooms instead of
-// scrolling.
+// The window's Ctrl shortcuts (the menus' and the comfort keys) act wherever the focus is in
+// the main window, also inside an editor that would keep Ctrl+C or Ctrl+X for itself; Ctrl+wheel
+// over the page or note box zooms instead of scrolling. Made once every action has its
+// shortcuts.
 class ComfortEvents final : public QObject
 {
 public:
-    explicit ComfortEvents(frmMain& main) : QObject(&main), m_main(main) {}
-
-    static bool isComfortKey(const QKeyEvent& e)
+    explicit ComfortEvents(frmMain& main) : QObject(&main), m_main(main)
     {
-        Qt::KeyboardModifiers mods = e.modifiers() & ~Qt::KeypadModifier;
-        if (e.key() == Qt::Key_Plus)
-            mods &= ~Qt::ShiftModifier; // plus is a shifted key on many keyboards
-        if (mods != Qt::ControlModifier)
-            return false;
-        switch (e.key()) {
-        case Qt::Key_Plus:
-        case Qt::Key_Equal:
-        case Qt::Key_Minus:
-        case Qt::Key_0:
-        case Qt::Key_F:
-        case Qt::Key_PageDown:
-        case Qt::Key_PageUp:
-            return true;
-        default:
-            return false;
-        }
+        for (const QAction* action : main.findChildren<QAction*>())
+            for (const QKeySequence& key : action->shortcuts())
+                if (key.count() == 1 && (key[0].keyboardModifiers() & Qt::ControlModifier))
+                    m_ctrlKeys.append(key);
+    }
+
+    // A key of the keypad counts as the same key of the main keyboard.
+    bool isWindowShortcut(const QKeyEvent& e) const
+    {
+        const Qt::KeyboardModifiers mods = e.modifiers() & ~Qt::KeypadModifier;
+        return m_ctrlKeys.contains(QKeySequence(QKeyCombination(mods, Qt::Key(e.key()))));
     }
 
 protected:
@@ -392,14 +382,14 @@ protected:
         if (event->type() == QEvent::ShortcutOverride) {
             auto* e = static_cast<QKeyEvent*>(event);
             auto* w = qobject_cast<QWidget*>(watched);
-            if (w && w->window() == &m_main && isComfortKey(*e)) {
+            if (w && w->window() == &m_main && isWindowShortcut(*e)) {
                 e->ignore();
                 return true;
             }
         } else if (event->type() == QEvent::Wheel) {
             auto* e = static_cast<QWheelEvent*>(event);
             if (e->modifiers() & Qt::ControlModifier) {
-                m_main.WheelZoom(e->angleDelta().y());
+                m_main.wheelZoom(e->angleDelta().y());
                 return true;
             }
         }
@@ -408,6 +398,7 @@ protected:
 
 private:
     frmMain& m_main;
+    QList<QKeySequence> m_ctrlKeys;
 };
 
 } // namespace
@@ -430,12 +421,12 @@ void frmMain::initComfort()
     actFindBox = windowAction("actFindBox", {QKeySequence(Qt::CTRL | Qt::Key_F)});
     actNextPage = windowAction("actNextPage", {QKeySequence(Qt::CTRL | Qt::Key_PageDown)});
     actPrevPage = windowAction("actPrevPage", {QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
-    connect(actZoomIn, &QAction::triggered, this, [this] { Zoom(ZoomStep::In); });
-    connect(actZoomOut, &QAction::triggered, this, [this] { Zoom(ZoomStep::Out); });
-    connect(actZoomReset, &QAction::triggered, this, [this] { Zoom(ZoomStep::Reset); });
-    connect(actFindBox, &QAction::triggered, this, [this] { FocusSearchBox(); });
-    connect(actNextPage, &QAction::triggered, this, [this] { MoveWholePage(true); });
-    connect(actPrevPage, &QAction::triggered, this, [this] { MoveWholePage(false); });
+    connect(actZoomIn, &QAction::triggered, this, [this] { zoom(ZoomStep::In); });
+    connect(actZoomOut, &QAction::triggered, this, [this] { zoom(ZoomStep::Out); });
+    connect(actZoomReset, &QAction::triggered, this, [this] { zoom(ZoomStep::Reset); });
+    connect(actFindBox, &QAction::triggered, this, [this] { focusSearchBox(); });
+    connect(actNextPage, &QAction::triggered, this, [this] { moveWholePage(true); });
+    connect(actPrevPage, &QAction::triggered, this, [this] { moveWholePage(false); });
 
     // The Help menu's free first places: the help itself, then a separator.
     QMenu* help = mnuMain[MenuHelp];
@@ -446,7 +437,7 @@ void frmMain::initComfort()
     help->insertAction(mnuHelp[HelpOtherTitles], mnuHelp[HelpContents]);
     mnuHelp[1] = help->insertSeparator(mnuHelp[HelpOtherTitles]);
     mnuHelp[1]->setObjectName(QStringLiteral("mnuHelp(1)"));
-    connect(mnuHelp[HelpContents], &QAction::triggered, this, [this] { ShowHelp(); });
+    connect(mnuHelp[HelpContents], &QAction::triggered, this, [this] { showHelp(); });
 
     auto* events = new ComfortEvents(*this);
     qApp->installEventFilter(events);
@@ -454,8 +445,8 @@ void frmMain::initComfort()
         box->viewport()->installEventFilter(events);
         box->verticalScrollBar()->installEventFilter(events);
     }
-    connect(txtFind, &QLineEdit::textChanged, this, [this] { UpdatePageMarks(); });
-    connect(txtMain, &QPlainTextEdit::textChanged, this, [this] { UpdatePageMarks(); });
+    connect(txtFind, &QLineEdit::textChanged, this, [this] { updatePageMarks(); });
+    connect(txtMain, &QPlainTextEdit::textChanged, this, [this] { updatePageMarks(); });
 }
 
 } // namespace tessavel

@@ -1,11 +1,11 @@
 #include "forms/frmMain.h"
 
-#include "forms/controls.h"
-#include "forms/dialogs.h"
 #include "forms/frmAddBookMark.h"
 #include "forms/frmBookMark.h"
 #include "forms/frmNoteSearch.h"
 #include "notes/bookmarks.h"
+#include "widgets/controls.h"
+#include "widgets/dialogs.h"
 
 #include <QAction>
 

@@ -1,9 +1,9 @@
 #include "forms/frmMain.h"
 
 #include "app/settings.h"
-#include "forms/dialogs.h"
 #include "forms/frmoptions.h"
 #include "options/displayoptions.h"
+#include "widgets/dialogs.h"
 
 #include <QAction>
 
@@ -38,7 +38,7 @@ frmoptions* frmMain::optionsDialog() const
 
 void frmMain::ApplyDisplayFont()
 {
-    ApplyDisplaySettingsToBoxes();
+    applyDisplaySettingsToBoxes();
     ShowPage();
 }
 

@@ -1,13 +1,13 @@
 #include "forms/frmMain.h"
 
-#include "forms/controls.h"
-#include "forms/dialogs.h"
 #include "forms/frmTempWindow.h"
 #include "output/export.h"
 #include "output/printing.h"
 #include "output/savetext.h"
 #include "platform/platform.h"
 #include "reader/page.h"
+#include "widgets/controls.h"
+#include "widgets/dialogs.h"
 
 #include <QAction>
 
@@ -17,15 +17,26 @@ namespace tessavel {
 
 void frmMain::PrintPage()
 {
-    // The printer dialog; cancelling it ends the action without a word.
-    const std::unique_ptr<PrintTarget> printer = m_platform.choosePrinter();
-    if (!printer)
-        return;
-    const QString text = printPageText(txtMain->text(), fieldText(m_records.field(u"page")));
-    PrintJob job(*printer);
-    // A failing printer ends the action as silently as a cancel: the print system reports it.
-    PrintText(job, text);
-    job.finish();
+    // The print system is asked off the window's thread first: a stopped print server would
+    // otherwise hold the printer dialog, and the window, for minutes.
+    m_platform.whenPrinterReady(this, [this](const QString& problem) {
+        if (!problem.isEmpty()) {
+            tellNotPrinted(m_platform, QStringLiteral("The page"), problem);
+            return;
+        }
+        // The printer dialog; cancelling it ends the action without a word.
+        const std::unique_ptr<PrintTarget> printer = m_platform.choosePrinter();
+        if (!printer)
+            return;
+        const QString text = printPageText(txtMain->text(), fieldText(m_records.field(u"page")));
+        PrintJob job(*printer);
+        PrintText(job, text);
+        Platform* platform = &m_platform;
+        job.finish(this, [platform](const QString& why) {
+            if (!why.isEmpty())
+                tellNotPrinted(*platform, QStringLiteral("The page"), why);
+        });
+    });
 }
 
 void frmMain::ExportPage()

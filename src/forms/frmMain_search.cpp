@@ -1,15 +1,18 @@
 #include "forms/frmMain.h"
 
-#include "forms/controls.h"
-#include "forms/dialogs.h"
 #include "forms/frmHeaders.h"
 #include "forms/frmQuery.h"
 #include "platform/platform.h"
+#include "reader/page.h"
 #include "search/find.h"
+#include "widgets/controls.h"
+#include "widgets/dialogs.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QRadioButton>
+
+#include <algorithm>
 
 namespace tessavel {
 
@@ -27,39 +30,38 @@ void frmMain::cmdFind_Click(int index)
                                MsgIcon::Information);
         return;
     }
-    const Bookmark start = m_records.bookmark();
     txtMain->setFocus();
     const Condition condition = Condition::bodyContains(search);
+    FindMove move = FindMove::Next;
     switch (index) {
     case FindNext:
         if (FindInPage(search))
             return;
-        m_records.findNext(condition);
         break;
     case FindPrevious:
-        m_records.findPrevious(condition);
+        move = FindMove::Previous;
         break;
     case FindFirst:
-        m_records.findFirst(condition);
+        move = FindMove::First;
         break;
     case FindLast:
-        m_records.findLast(condition);
+        move = FindMove::Last;
         break;
     default:
         return;
     }
-    if (m_records.noMatch()) {
-        m_records.setBookmark(start);
+    if (!findOrStay(m_records, condition, move)) {
         m_platform.showMessage(
             QStringLiteral("There were no more paragraphs found containing your search text."),
             kAppTitle, MsgIcon::Information);
         return;
     }
-    const qsizetype at = foundSelectionStart(txtMain->text(), search);
+    const qsizetype at = selectionStartIn(txtMain->text(), search);
     if (at > 0) {
         txtMain->setFocus();
         txtMain->setSel(at, search.size());
     }
+    SayHit(std::max<qsizetype>(at, 0), search.size());
 }
 
 bool frmMain::FindInPage(const QString& searchText)
@@ -69,7 +71,18 @@ bool frmMain::FindInPage(const QString& searchText)
         return false;
     txtMain->setSel(at, searchText.size());
     txtMain->setFocus();
+    SayHit(at, searchText.size());
     return true;
+}
+
+void frmMain::SayHit(qsizetype at, qsizetype length)
+{
+    const PageSection* section = sectionAt(m_pageSections, at);
+    if (!section)
+        return;
+    const QString found = txtMain->text().mid(at, length).trimmed();
+    SayLater(found + QStringLiteral(", ") +
+             spokenPlace(section->roman, section->page, section->page, m_state.gInQuery));
 }
 
 void frmMain::cmdQuery_Click(int index)
@@ -94,6 +107,8 @@ void frmMain::cmdQuery_Click(int index)
         m_state.gInQuery = false;
         m_records.setRecordSource(RecordSource::table());
         m_records.refresh();
+        // Said even when the caption stays: the reader is back in the whole book.
+        SayLater(QStringLiteral("Whole book, ") + SpokenPlace());
     }
 }
 

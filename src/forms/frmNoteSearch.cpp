@@ -1,12 +1,14 @@
 #include "forms/frmNoteSearch.h"
 
 #include "app/twips.h"
-#include "forms/controls.h"
-#include "forms/dialogs.h"
-#include "forms/placement.h"
-#include "forms/waitcursor.h"
 #include "platform/platform.h"
+#include "reader/condition.h"
 #include "reader/recordset.h"
+#include "search/find.h"
+#include "widgets/controls.h"
+#include "widgets/dialogs.h"
+#include "widgets/placement.h"
+#include "widgets/waitcursor.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -97,24 +99,23 @@ void frmNoteSearch::cmdNoteSearch_Click(int index)
         txtNoteSearch->setFocus();
         return;
     }
-    RecordSet& records = m_records;
-    const Bookmark remembered = records.bookmark();
-    const Condition condition = Condition::noteContains(text);
+    FindMove move = FindMove::First;
+    if (index == 2)
+        move = FindMove::Next;
+    else if (index == 3)
+        move = FindMove::Previous;
+    else if (index != 0)
+        return;
+    bool found = false;
     {
         // The hourglass for the find only: the messages after it show the normal pointer.
         const WaitCursor wait;
-        if (index == 0)
-            records.findFirst(condition);
-        else if (index == 2)
-            records.findNext(condition);
-        else if (index == 3)
-            records.findPrevious(condition);
+        found = findOrStay(m_records, Condition::noteContains(text), move);
     }
-    if (records.noMatch()) {
+    if (!found) {
         m_platform.showMessage(QStringLiteral("No more notes contain the text: ") +
                                    QStringLiteral("\n\n") + text,
                                kTitle, MsgIcon::Information);
-        records.setBookmark(remembered);
         return;
     }
     TextBox* note = &m_noteBox;

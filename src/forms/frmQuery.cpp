@@ -1,12 +1,13 @@
 #include "forms/frmQuery.h"
 
 #include "app/appstate.h"
-#include "forms/controls.h"
-#include "forms/dialogs.h"
-#include "forms/placement.h"
-#include "forms/waitcursor.h"
 #include "platform/platform.h"
 #include "reader/recordset.h"
+#include "widgets/controls.h"
+#include "widgets/dialogs.h"
+#include "widgets/leavewatcher.h"
+#include "widgets/placement.h"
+#include "widgets/waitcursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,7 +45,7 @@ frmQuery::frmQuery(AppState& state, Platform& platform, RecordSet& records, QLin
         new QCheckBox(QStringLiteral("View results in a header index (Like a list)"), famQuery);
     chkHeader->setObjectName(QStringLiteral("chkHeader"));
     placeTwips(chkHeader, 120, 270, 4740, 255);
-    for (int i = 0; i < kQueryBoxes; ++i) {
+    for (int i = 0; i < kQueryTerms; ++i) {
         auto* box = new QLineEdit(famQuery);
         box->setAccessibleName(QStringLiteral("Query term %1").arg(i + 1));
         box->setObjectName(QStringLiteral("txtQuery(%1)").arg(i));
@@ -52,7 +53,7 @@ frmQuery::frmQuery(AppState& state, Platform& platform, RecordSet& records, QLin
         box->installEventFilter(this);
         txtQuery[std::size_t(i)] = box;
     }
-    for (int k = 0; k < kQueryBoxes - 1; ++k) {
+    for (int k = 0; k < kQueryTerms - 1; ++k) {
         auto* list = new QComboBox(famQuery);
         list->setAccessibleName(QStringLiteral("Connector after term %1").arg(k + 1));
         list->setObjectName(QStringLiteral("cboAndOr(%1)").arg(k));
@@ -62,7 +63,7 @@ frmQuery::frmQuery(AppState& state, Platform& platform, RecordSet& records, QLin
         cboAndOr[std::size_t(k)] = list;
     }
     // Tab goes down the rows: each connector before the term it joins.
-    for (int k = 0; k < kQueryBoxes - 1; ++k) {
+    for (int k = 0; k < kQueryTerms - 1; ++k) {
         setTabOrder(txtQuery[std::size_t(k)], cboAndOr[std::size_t(k)]);
         setTabOrder(cboAndOr[std::size_t(k)], txtQuery[std::size_t(k + 1)]);
     }
@@ -74,7 +75,7 @@ frmQuery::frmQuery(AppState& state, Platform& platform, RecordSet& records, QLin
         connect(b, &QPushButton::clicked, this, [this, i] { cmdQuery_Click(i); });
         cmdQuery[std::size_t(i)] = b;
     }
-    setTabOrder(txtQuery[kQueryBoxes - 1], cmdQuery[0]);
+    setTabOrder(txtQuery[kQueryTerms - 1], cmdQuery[0]);
     cmdQuery[0]->setDefault(true);
 
     Form_Load();
@@ -87,7 +88,7 @@ void frmQuery::Form_Load()
     for (QComboBox* list : cboAndOr)
         list->setCurrentIndex(0);
     const AppState& state = m_state;
-    for (int i = 0; i < kQueryBoxes; ++i)
+    for (int i = 0; i < kQueryTerms; ++i)
         txtQuery[std::size_t(i)]->setText(state.gQueryTerms[std::size_t(i)]);
     chkHeader->setChecked(false);
     txtQuery[0]->setFocus();
@@ -96,7 +97,7 @@ void frmQuery::Form_Load()
 void frmQuery::Form_Unload()
 {
     AppState& state = m_state;
-    for (int i = 0; i < kQueryBoxes; ++i)
+    for (int i = 0; i < kQueryTerms; ++i)
         state.gQueryTerms[std::size_t(i)] = txtQuery[std::size_t(i)]->text();
 }
 
@@ -146,8 +147,8 @@ void frmQuery::cmdQuery_Click(int index)
 
 std::optional<Condition> frmQuery::buildQuery() const
 {
-    std::array<QString, kQueryBoxes> terms;
-    std::array<QString, kQueryBoxes - 1> connectors;
+    std::array<QString, kQueryTerms> terms;
+    std::array<QString, kQueryTerms - 1> connectors;
     for (std::size_t i = 0; i < terms.size(); ++i)
         terms[i] = txtQuery[i]->text();
     for (std::size_t k = 0; k < connectors.size(); ++k)
@@ -168,7 +169,7 @@ void frmQuery::RunQuery()
     AppState& state = m_state;
     RecordSet& records = m_records;
     // The windows this opens and the page view's focus moves are not the user leaving.
-    m_watcher->setSuspended(true);
+    m_watcher->leaving();
     state.gInQuery = true;
     WaitCursor wait;
     const std::optional<Condition> condition = buildQuery();

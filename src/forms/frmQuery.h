@@ -40,8 +40,8 @@ public:
 
     QGroupBox* famQuery = nullptr;
     QCheckBox* chkHeader = nullptr;
-    std::array<QLineEdit*, kQueryBoxes> txtQuery{};
-    std::array<QComboBox*, kQueryBoxes - 1> cboAndOr{};
+    std::array<QLineEdit*, kQueryTerms> txtQuery{};
+    std::array<QComboBox*, kQueryTerms - 1> cboAndOr{};
     std::array<QPushButton*, 3> cmdQuery{};
 
     void cmdQuery_Click(int index);

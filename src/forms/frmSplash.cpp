@@ -1,8 +1,10 @@
 #include "forms/frmSplash.h"
 
-#include "forms/controlfont.h"
-#include "forms/controls.h"
-#include "forms/placement.h"
+#include "platform/colorvalue.h"
+#include "platform/platform.h"
+#include "widgets/controlfont.h"
+#include "widgets/controls.h"
+#include "widgets/placement.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -30,7 +32,7 @@ frmSplash::frmSplash(const Platform& platform)
     QPalette tp = title->palette();
     tp.setColor(QPalette::WindowText, colorFromValue(0x008080FF));
     title->setPalette(tp);
-    title->setText(QStringLiteral("Tessavel"));
+    title->setText(kTitle);
     CenterForm(this, platform);
 }
 

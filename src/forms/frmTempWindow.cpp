@@ -1,9 +1,11 @@
 #include "forms/frmTempWindow.h"
 
 #include "app/appstate.h"
-#include "forms/controls.h"
-#include "forms/dialogs.h"
-#include "forms/placement.h"
+#include "platform/platform.h"
+#include "widgets/controls.h"
+#include "widgets/dialogs.h"
+#include "widgets/displayfont.h"
+#include "widgets/placement.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
@@ -49,12 +51,7 @@ frmTempWindow::frmTempWindow(const ViewSettings& settings, const QString& pageTe
 void frmTempWindow::FillTempWindow(const ViewSettings& settings, const QString& pageText)
 {
     // The display font, but the standard window colours: the box is for reading and copying.
-    QFont f = txtTempWindow->font();
-    f.setBold(isTrue(settings.FontBold));
-    f.setPointSize(settings.FontSize);
-    f.setFamily(settings.FontName);
-    f.setItalic(isTrue(settings.FontItalic));
-    txtTempWindow->setFont(f);
+    applyDisplayFont(txtTempWindow, settings);
     txtTempWindow->setText(pageText);
 }
 

@@ -1,9 +1,12 @@
 #include "forms/frmoptions.h"
 
-#include "forms/controls.h"
-#include "forms/dialogs.h"
-#include "forms/placement.h"
 #include "options/displayoptions.h"
+#include "platform/platform.h"
+#include "widgets/controls.h"
+#include "widgets/dialogs.h"
+#include "widgets/displayfont.h"
+#include "widgets/leavewatcher.h"
+#include "widgets/placement.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -82,16 +85,7 @@ void frmoptions::LoadOptions()
 
 void frmoptions::UpdateSample()
 {
-    QFont f = txtSample->font();
-    f.setFamily(m_work.FontName);
-    f.setPointSize(m_work.FontSize);
-    f.setItalic(isTrue(m_work.FontItalic));
-    f.setBold(isTrue(m_work.FontBold));
-    txtSample->setFont(f);
-    QPalette p = txtSample->palette();
-    p.setColor(QPalette::Text, colorFromValue(m_work.ForeColor));
-    p.setColor(QPalette::Base, colorFromValue(m_work.BackColor));
-    txtSample->setPalette(p);
+    applyDisplayLook(txtSample, m_work);
 }
 
 void frmoptions::cboParagraphsPerPage_Click()
@@ -137,7 +131,7 @@ void frmoptions::cmdBackColor_Click()
 
 void frmoptions::cmdOptions_Click(int index)
 {
-    m_watcher->setSuspended(true); // the page view may take the focus while it recomposes
+    m_watcher->leaving(); // the page view may take the focus while it recomposes
     if (index == 0) {
         m_state.gSettings = m_work;
         if (m_applied)

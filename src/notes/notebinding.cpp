@@ -7,6 +7,10 @@ namespace tessavel {
 namespace {
 
 constexpr int kRetryMs = 5000;
+// Another program's lock usually goes within moments: a note that met one is tried again soon,
+// and the user hears of it only when it lasts.
+constexpr int kLockRetryMs = 500;
+constexpr qint64 kTellLockAfterMs = 20000;
 
 std::optional<QString> storedNote(const BookRecord& r)
 {
@@ -23,7 +27,7 @@ bool isDesignText(const QString& text)
 
 NoteBinding::NoteBinding(RecordSet& records, ShowFn show, FailureFn failure, ChangedFn changed)
     : m_records(records), m_show(std::move(show)), m_failure(std::move(failure)),
-      m_changedInFile(std::move(changed))
+      m_changedInFile(std::move(changed)), m_lockPatienceMs(kTellLockAfterMs)
 {
     m_records.addListener(this);
     m_retryTimer.setInterval(kRetryMs);
@@ -52,11 +56,16 @@ void NoteBinding::boxEdited(TextFn text)
     m_changed = true;
 }
 
+QString sectionReference(const QString& roman)
+{
+    const QString number = roman.trimmed();
+    return number.isEmpty() ? QStringLiteral("a section") : QStringLiteral("section ") + number;
+}
+
 QString NoteBinding::sectionName(int row) const
 {
     const Book* book = m_records.book();
-    const QString roman = book && book->hasRow(row) ? book->roman(row).trimmed() : QString();
-    return roman.isEmpty() ? QStringLiteral("a section") : QStringLiteral("section ") + roman;
+    return sectionReference(book && book->hasRow(row) ? book->roman(row) : QString());
 }
 
 QString NoteBinding::sectionRoman(int row) const
@@ -99,16 +108,32 @@ bool NoteBinding::write(int row, const QString& text, const std::optional<QStrin
         m_unsaved[row] = Unsaved{text,
                                  QStringLiteral("Another program changed this note in the book "
                                                 "file after it was shown here."),
-                                 stored, true};
+                                 stored,
+                                 true,
+                                 false,
+                                 false,
+                                 {}};
         if (!told && report == Report::Each && m_changedInFile)
             m_changedInFile(sectionRoman(row), stored.value_or(QString()));
         return false;
     }
     const QString reason =
         noteFailureReason(why.isEmpty() ? QStringLiteral("The book file is not open.") : why);
-    m_unsaved[row] = Unsaved{text, reason, base, false};
-    if (known == m_unsaved.end() && report == Report::Each && m_failure)
+    Unsaved kept{text, reason, base, false, false, false, {}};
+    kept.metLock = book && book->lastWriteMetLock();
+    if (known != m_unsaved.end()) {
+        kept.since = known->second.since;
+        kept.told = known->second.told;
+    } else {
+        kept.since.start();
+    }
+    // Only what the user typed is spoken of: the blank of an empty box holds nothing of theirs,
+    // and a lock is told only once it lasts (retry() does).
+    if (!kept.told && !kept.metLock && !isDesignText(text) && report == Report::Each && m_failure) {
+        kept.told = true;
         m_failure(sectionRoman(row), reason);
+    }
+    m_unsaved[row] = kept;
     return false;
 }
 
@@ -116,9 +141,16 @@ void NoteBinding::updateRetryTimer()
 {
     const bool any = std::any_of(m_unsaved.begin(), m_unsaved.end(),
                                  [](const auto& entry) { return !entry.second.changedInFile; });
-    if (!any)
+    const bool locked = std::any_of(m_unsaved.begin(), m_unsaved.end(),
+                                    [](const auto& entry) { return entry.second.metLock; });
+    if (!any) {
         m_retryTimer.stop();
-    else if (!m_retryTimer.isActive())
+        return;
+    }
+    const int interval = locked ? kLockRetryMs : kRetryMs;
+    if (m_retryTimer.interval() != interval)
+        m_retryTimer.setInterval(interval);
+    if (!m_retryTimer.isActive())
         m_retryTimer.start();
 }
 
@@ -136,6 +168,8 @@ bool NoteBinding::flush(Report report)
             m_text = m_textSource();
             m_textSource = {};
         }
+        // The blank an empty box is given is written like typed text; when the file is locked
+        // it is kept and tried again like any note, but never spoken of (write() and retry()).
         ok = write(m_row, m_text, m_base, report);
     }
     // Earlier failures are retried with every write, but not after one has just failed: the
@@ -165,6 +199,15 @@ void NoteBinding::retry()
     }
     m_flushing = false;
     updateRetryTimer();
+    // A lock that lasts is told once per note, and only for text the user typed.
+    for (auto& [row, note] : m_unsaved) {
+        if (note.metLock && !note.told && !isDesignText(note.text) &&
+            note.since.elapsed() >= m_lockPatienceMs) {
+            note.told = true;
+            if (m_failure)
+                m_failure(sectionRoman(row), note.reason);
+        }
+    }
 }
 
 void NoteBinding::refreshShown()
@@ -187,6 +230,13 @@ QStringList NoteBinding::unsavedSummary() const
     for (const auto& [row, note] : m_unsaved)
         lines << sectionName(row) + QStringLiteral(": ") + note.reason;
     return lines;
+}
+
+bool NoteBinding::dropUnsavedBlanks()
+{
+    std::erase_if(m_unsaved, [](const auto& entry) { return isDesignText(entry.second.text); });
+    updateRetryTimer();
+    return !m_unsaved.empty();
 }
 
 QString NoteBinding::unsavedNotesText() const

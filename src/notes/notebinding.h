@@ -2,6 +2,7 @@
 
 #include "reader/recordset.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -11,6 +12,9 @@
 #include <optional>
 
 namespace tessavel {
+
+// How a message names a section: "section 12", or "a section" when its number is blank.
+QString sectionReference(const QString& roman);
 
 // Binds the note box to the note of the record set's current record: the box is filled on
 // every repositioning, and an edit is written back before the current record changes.
@@ -52,6 +56,8 @@ public:
     // retry timer while there are such notes.
     void retry();
     bool retrying() const { return m_retryTimer.isActive(); }
+    // How long another program's lock may hold a typed note back before the user is told.
+    void setLockPatience(int milliseconds) { m_lockPatienceMs = milliseconds; }
     // Shows the note the file holds now when it is not the one shown and nothing is typed:
     // another program may have written it since.
     void refreshShown();
@@ -62,6 +68,9 @@ public:
     int unsavedCount() const { return int(m_unsaved.size()); }
     // One line per note still not in the file: "section 12: why", in the book's order.
     QStringList unsavedSummary() const;
+    // At closing: the blanks of empty boxes that could not be written are let go, as nothing
+    // of the user's is in them. True when a note the user typed is still unsaved.
+    bool dropUnsavedBlanks();
     // The notes not yet in the file as a text to keep elsewhere: each section, then its note.
     QString unsavedNotesText() const;
 
@@ -75,6 +84,9 @@ private:
         QString reason;
         std::optional<QString> base; // the note in the file that the edit started from
         bool changedInFile = false;  // not retried: the user has the other note to weigh first
+        bool metLock = false;        // another program's lock: tried again soon
+        bool told = false;
+        QElapsedTimer since; // kept since
     };
     bool write(int row, const QString& text, const std::optional<QString>& base, Report report,
                int waitMs = -1);
@@ -94,6 +106,7 @@ private:
     bool m_flushing = false;
     std::map<int, Unsaved> m_unsaved; // book row -> note not yet in the file
     QTimer m_retryTimer;
+    qint64 m_lockPatienceMs;
 };
 
 // The engine's reason for a failed write, in words a reader of the book understands.

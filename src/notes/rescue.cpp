@@ -1,10 +1,11 @@
 #include "notes/rescue.h"
+#include "platform/filesystem.h"
+
+#include "platform/platform.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <unistd.h>
 
 namespace tessavel {
 
@@ -26,8 +27,7 @@ std::optional<QString> writeRescueFile(const QString& folder, const QByteArray& 
                 continue;
             return std::nullopt;
         }
-        const bool written =
-            f.write(content) == content.size() && f.flush() && ::fsync(f.handle()) == 0;
+        const bool written = f.write(content) == content.size() && flushToDisk(f);
         f.close();
         if (!written || f.error() != QFileDevice::NoError) {
             f.remove(); // a part of the notes would only mislead
@@ -36,6 +36,30 @@ std::optional<QString> writeRescueFile(const QString& folder, const QByteArray& 
         return path;
     }
     return std::nullopt;
+}
+
+QString rescueFolder(const Platform& platform)
+{
+    return platform.localPath(QStringLiteral("c:\\vornik"));
+}
+
+std::optional<QString> writeRescueFile(const Platform& platform, const QByteArray& content)
+{
+    return writeRescueFile(rescueFolder(platform), content, platform.now());
+}
+
+QString unsavedNotesMessage(const QString& summary, const std::optional<QString>& keptIn,
+                            const QString& notes)
+{
+    if (keptIn)
+        return QStringLiteral("These notes could not be saved in the book file:\r\n\r\n") +
+               summary +
+               QStringLiteral("\r\n\r\nTheir text has been written to %1, so that you can "
+                              "enter them again.")
+                   .arg(*keptIn);
+    return QStringLiteral("These notes could not be saved in the book file and are lost when the "
+                          "program ends:\r\n\r\n") +
+           summary + kCrLf + kCrLf + notes;
 }
 
 } // namespace tessavel

@@ -1,21 +1,13 @@
 #include "options/markcolors.h"
 
+#include "platform/platform.h"
+
 #include <array>
 #include <cmath>
 
 namespace tessavel {
 
 namespace {
-
-constexpr qint32 rgb(int r, int g, int b)
-{
-    return qint32(quint32(r) | (quint32(g) << 8) | (quint32(b) << 16));
-}
-
-int channel(qint32 c, int shift)
-{
-    return int((quint32(c) >> shift) & 0xff);
-}
 
 double linear(int c)
 {
@@ -25,24 +17,24 @@ double linear(int c)
 
 double luminance(qint32 c)
 {
-    return 0.2126 * linear(channel(c, 0)) + 0.7152 * linear(channel(c, 8)) +
-           0.0722 * linear(channel(c, 16));
+    return 0.2126 * linear(colorChannel(c, 0)) + 0.7152 * linear(colorChannel(c, 1)) +
+           0.0722 * linear(colorChannel(c, 2));
 }
 
 int distanceSquared(qint32 a, qint32 b)
 {
     int sum = 0;
-    for (const int shift : {0, 8, 16}) {
-        const int d = channel(a, shift) - channel(b, shift);
+    for (const int channel : {0, 1, 2}) {
+        const int d = colorChannel(a, channel) - colorChannel(b, channel);
         sum += d * d;
     }
     return sum;
 }
 
 // Light, clearly different hues: on any page background one of them is far from it.
-constexpr std::array<qint32, 4> kMarkBacks{rgb(255, 236, 110), rgb(150, 228, 255),
-                                           rgb(255, 182, 222), rgb(176, 250, 160)};
-constexpr qint32 kMarkText = rgb(0, 0, 0);
+constexpr std::array<qint32, 4> kMarkBacks{colorValue(255, 236, 110), colorValue(150, 228, 255),
+                                           colorValue(255, 182, 222), colorValue(176, 250, 160)};
+constexpr qint32 kMarkText = colorValue(0, 0, 0);
 
 } // namespace
 

@@ -3,7 +3,6 @@
 namespace tessavel {
 
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
 }
 
 QString exportText(const QString& caption, const QString& pageText, const QString& noteText)
@@ -16,14 +15,23 @@ QString exportText(const QString& caption, const QString& pageText, const QStrin
 
 QString printPageText(const QString& pageText, const QString& firstPage)
 {
-    return pageText + kCrLf + kCrLf + QStringLiteral("Tessavel") + QStringLiteral(" p.") +
-           firstPage;
+    return pageText + kCrLf + kCrLf + kTitle + QStringLiteral(" p.") + firstPage;
 }
 
 SaveFileRequest exportSaveRequest()
 {
     return SaveFileRequest{QStringLiteral("Text File (*.txt)|*.txt"), QStringLiteral("c:\\"),
                            QStringLiteral("Save current page as text")};
+}
+
+QString notPrintedMessage(const QString& what, const QString& problem)
+{
+    return QStringLiteral("%1 could not be printed: %2").arg(what, problem);
+}
+
+void tellNotPrinted(Platform& platform, const QString& what, const QString& problem)
+{
+    platform.showMessage(notPrintedMessage(what, problem), kTitle, MsgIcon::Exclamation);
 }
 
 QString fileNotSavedMessage(const QString& what, const QString& path, const QString& reason)

@@ -18,6 +18,11 @@ QString printPageText(const QString& pageText, const QString& firstPage);
 // The save dialog of the export.
 SaveFileRequest exportSaveRequest();
 
+// Tells the user, once, that a print did not reach the print system:
+// "The page could not be printed: " and why.
+QString notPrintedMessage(const QString& what, const QString& problem);
+void tellNotPrinted(Platform& platform, const QString& what, const QString& problem);
+
 // What the user is told when a file could not be written: what, where, why, and what to do.
 QString fileNotSavedMessage(const QString& what, const QString& path, const QString& reason);
 

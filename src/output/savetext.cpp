@@ -1,7 +1,7 @@
 #include "output/savetext.h"
 
+#include "output/codepage.h"
 #include "output/export.h"
-#include "output/textfile.h"
 
 namespace tessavel {
 

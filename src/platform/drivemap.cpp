@@ -4,10 +4,18 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#ifdef Q_OS_WIN
+#include "platform/winerror.h"
+
+#include <QCoreApplication>
+
+#include <windows.h>
+#else
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #ifndef TESSAVEL_SHARED_DATA_DIR
 #define TESSAVEL_SHARED_DATA_DIR "/usr/share"
@@ -21,8 +29,16 @@ DriveMap::DriveMap(QString driveC, QString driveD) : m_c(std::move(driveC)), m_d
 
 DriveMap DriveMap::standard()
 {
+#ifdef Q_OS_WIN
+    // The user's local application data folder (not roaming: a book is large and belongs to
+    // this machine) holds the user's own copy of a read-only book and the rescue files; the
+    // program's folder is the installation's shared one.
+    return DriveMap(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+                    QCoreApplication::applicationDirPath());
+#else
     return DriveMap(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
                     QStringLiteral(TESSAVEL_SHARED_DATA_DIR));
+#endif
 }
 
 QString DriveMap::map(const QString& programPath) const
@@ -43,6 +59,66 @@ QString DriveMap::map(const QString& programPath) const
     }
     return p;
 }
+
+QString DriveMap::saveFolder(const QString& programPath) const
+{
+    QString p = programPath;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (p.compare(QLatin1String("c:/"), Qt::CaseInsensitive) != 0 &&
+        p.compare(QLatin1String("c:"), Qt::CaseInsensitive) != 0)
+        return map(programPath);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+#ifdef Q_OS_WIN
+
+bool localFileExists(const QString& localPath)
+{
+    if (localPath.isEmpty())
+        return false;
+    // Opened without following a reparse point and without asking for access: a folder, a
+    // device or a link is not a book, a file another program holds or hides from us is there.
+    const HANDLE h = CreateFileW(win::nativePath(localPath).c_str(), 0,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD err = GetLastError();
+        return err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool regular = GetFileType(h) == FILE_TYPE_DISK &&
+                         GetFileInformationByHandle(h, &info) != 0 &&
+                         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    CloseHandle(h);
+    return regular;
+}
+
+bool localFileWritable(const QString& localPath)
+{
+    // Asked of the system rather than read from attributes: the folder's access list decides
+    // (a book under Program Files is read-only to a user who is not an administrator).
+    const HANDLE h = CreateFileW(win::nativePath(localPath).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(h);
+    // SQLite keeps its journal beside the file: the folder must take a new file too.
+    const QString probe = QFileInfo(localPath).absolutePath() +
+                          QStringLiteral("/.vornik-%1.probe").arg(GetCurrentProcessId());
+    const HANDLE p =
+        CreateFileW(win::nativePath(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (p == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(p);
+    return true;
+}
+
+#else
 
 bool localFileExists(const QString& localPath)
 {
@@ -66,5 +142,7 @@ bool localFileWritable(const QString& localPath)
     const QByteArray folder = QFile::encodeName(QFileInfo(localPath).absolutePath());
     return ::access(file.constData(), W_OK) == 0 && ::access(folder.constData(), W_OK | X_OK) == 0;
 }
+
+#endif
 
 } // namespace tessavel

@@ -15,6 +15,11 @@ public:
     static DriveMap standard();
 
     QString map(const QString& programPath) const;
+    // The folder a save dialog opens in. The program's "c:\" there means the place a person
+    // keeps their own files, not the data folder drive c: stands for elsewhere: the user's
+    // Documents folder (as the desktop names it, ~/Documents by default) where it exists,
+    // else the home folder. Any other folder is mapped as usual.
+    QString saveFolder(const QString& programPath) const;
     const QString& driveC() const { return m_c; }
     const QString& driveD() const { return m_d; }
 

@@ -6,12 +6,20 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace tessavel {
 
 // The settings store as one INI file per application in a folder ("vornik.ini"). Key and
-// section names compare without regard to letter case. Values keep every character: leading
-// and trailing blanks stay, and line breaks and backslashes are escaped. The file is replaced
-// whole on every write, so a crash during a save leaves the previous file.
+// section names compare without regard to letter case. The file has no escapes: a value is
+// the rest of its line after "=", blanks and backslashes included, and is written exactly as
+// held. A line break, which no line can hold, starts a line of its own beginning with "=",
+// which no key line can; such a value's line breaks read back as CR LF. A save changes only the
+// lines of the keys whose value changed, and adds missing keys at the end of their section; every
+// other line keeps its bytes, comments and odd encodings included. The file is replaced whole on
+// every write, so a crash during a save leaves the previous file. A settings path that is no
+// ordinary file (a pipe, a device, a folder) or is far too large to be one is refused: it
+// reads as empty and every save fails with the reason.
 class IniSettings final : public SettingsBackend
 {
 public:
@@ -39,10 +47,14 @@ public:
     };
     static QList<Entry> parse(const QByteArray& text);
     static QByteArray serialize(const QList<Entry>& entries);
+    // The file's text with the changes made: each key's (last) line replaced where its value
+    // differs, new keys added at the end of their section, new sections at the end.
+    static QByteArray apply(const QByteArray& text, const QList<Entry>& changes);
 
 private:
-    QList<Entry> load(const QString& app) const;
-    bool write(const QString& app, const QList<Entry>& entries);
+    // The file's text (empty when there is none), or nothing when it is refused (m_refusal).
+    std::optional<QByteArray> load(const QString& app) const;
+    bool write(const QString& app, const QList<Entry>& changes);
     void startBatchOn(const QString& app);
 
     QString m_folder;
@@ -50,8 +62,10 @@ private:
     QString m_batchApp;
     QList<Entry> m_batchEntries;
     QHash<QString, qsizetype> m_batchIndex; // folded section and key -> position in m_batchEntries
-    bool m_batchDirty = false;
+    QHash<QString, qsizetype> m_batchChanges; // folded section and key -> in m_batchChangeList
+    QList<Entry> m_batchChangeList;           // the keys saved in this batch, in order
     QString m_lastError;
+    mutable QString m_refusal;
 };
 
 } // namespace tessavel

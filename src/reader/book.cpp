@@ -6,13 +6,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include <sqlite3.h>
-
-#include <sys/stat.h>
 
 namespace tessavel {
 
@@ -28,13 +28,20 @@ const char* const kSelectWithoutRowid = "SELECT ID, ID, body, note, roman, page 
 // Without rowids only a whole-number ID addresses its row (1.5 would find row 1): any other
 // ID gets this key, which no row has.
 constexpr qint64 kNoRowid = std::numeric_limits<qint64>::min();
-constexpr int kBusyTimeoutMs = 1500;
+// The connection serves the window: it never waits for another program's lock. What meets
+// one is tried again later (the reading on a timer, a note by the note binding's retries).
+constexpr int kBusyTimeoutMs = 0;
 // Enough for the first page of ten sections and the row after it.
 constexpr int kRowsAtOpen = 64;
 // A slice of reading between two turns of the event loop: short enough not to delay input.
 constexpr int kSliceMs = 4;
 constexpr int kBusyRetryMs = 50;
+// A find ahead of the reading reads on this many rows at a time, doubling up to the limit:
+// a near hit costs little reading, a far one few rounds.
+constexpr int kFindSliceRows = 1024;
+constexpr int kMaxFindSliceRows = 16384;
 constexpr qint64 kNoPage = std::numeric_limits<qint64>::min();
+constexpr qint16 kPageElsewhere = std::numeric_limits<qint16>::min();
 
 // A stored value of any type as a page number; none when it is no whole number in range.
 std::optional<qint64> pageOf(const sql::Statement& st, int col)
@@ -66,25 +73,36 @@ bool containsFolded(const QString& haystack, const QString& needle)
     return haystack.toCaseFolded().contains(needle.toCaseFolded());
 }
 
-bool isAscii(QByteArrayView text)
+// Whether a body can be given back from its folded copy, which begins at `at` in the index:
+// when folding changed nothing but ASCII capitals. Their places are marked in `bits`.
+bool markCapitals(std::vector<quint8>& bits, std::size_t at, QByteArrayView text,
+                  std::string_view folded)
 {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
+    if (std::size_t(text.size()) != folded.size())
+        return false;
+    // An empty body may have no storage at all: memcmp must not see its null pointer.
+    if (folded.empty() || std::memcmp(text.data(), folded.data(), folded.size()) == 0)
+        return true; // no capitals at all
+    const std::size_t end = at + folded.size();
+    if (bits.size() < end / 8 + 1)
+        bits.resize(end / 8 + 1, 0);
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        const char c = text[qsizetype(i)];
+        if (c == folded[i])
+            continue;
+        if (c < 'A' || c > 'Z' || c + ('a' - 'A') != folded[i])
+            return false; // the marks made so far lie in this row only and are never read
+        bits[(at + i) >> 3] |= quint8(1u << ((at + i) & 7));
+    }
     return true;
 }
 
-// Marks the capitals of an ASCII text whose folded copy begins at `at` in the index.
-void markCapitals(std::vector<quint8>& bits, std::size_t at, QByteArrayView text)
+// The decimal form of an ID, as a section number that is its ID is stored.
+bool isDecimalOf(QByteArrayView text, qint64 id)
 {
-    const std::size_t end = at + std::size_t(text.size());
-    if (bits.size() < end / 8 + 1)
-        bits.resize(end / 8 + 1, 0);
-    for (std::size_t i = 0; i < std::size_t(text.size()); ++i) {
-        const char c = text[qsizetype(i)];
-        if (c >= 'A' && c <= 'Z')
-            bits[(at + i) >> 3] |= quint8(1u << ((at + i) & 7));
-    }
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof(digits), id);
+    return text == QByteArrayView(digits, r.ptr - digits);
 }
 
 qint64 nowNs()
@@ -109,10 +127,20 @@ std::unique_ptr<Book> Book::open(const QString& localPath, BookOpenError* error)
             *error = {BookOpenError::Kind::Missing, QStringLiteral("The file is not there.")};
         return nullptr;
     }
+    // A pipe would hold the first read for good, and a folder or device is no book either.
+    if (info.isDir() || !info.isFile()) {
+        if (error)
+            *error = {BookOpenError::Kind::NotABook,
+                      info.isDir() ? QStringLiteral("It is a folder, not a book file.")
+                                   : QStringLiteral("It is not an ordinary file (it is a pipe or a "
+                                                    "device), so it cannot be a book file.")};
+        return nullptr;
+    }
     std::unique_ptr<Book> book(new Book);
     book->m_path = localPath;
     // Shared and read-write, but never created: a missing path must not become an empty book.
-    const int rc = sqlite3_open_v2(QFile::encodeName(localPath).constData(), &book->m_db,
+    // SQLite takes the name in UTF-8 on every system (not in the local code page).
+    const int rc = sqlite3_open_v2(localPath.toUtf8().constData(), &book->m_db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         if (error)
@@ -121,14 +149,18 @@ std::unique_ptr<Book> Book::open(const QString& localPath, BookOpenError* error)
                                  : QStringLiteral("It cannot be opened.")};
         return nullptr;
     }
-    sqlite3_busy_timeout(book->m_db, kBusyTimeoutMs);
-    struct stat st
-    {
-    };
-    if (::stat(QFile::encodeName(localPath).constData(), &st) == 0) {
-        book->m_device = quint64(st.st_dev);
-        book->m_inode = quint64(st.st_ino);
+    if (!sql::runOnlyOwnStatements(book->m_db)) {
+        if (error)
+            *error = {BookOpenError::Kind::Unreadable,
+                      QStringLiteral("The database engine cannot be kept from running the "
+                                     "statements stored in the file.")};
+        return nullptr;
     }
+    sqlite3_busy_timeout(book->m_db, kBusyTimeoutMs);
+    // The rows are read once, in order, into memory: a page cache beyond the path down the
+    // table's tree holds nothing read again, and the heap it leaves behind stays the program's.
+    sqlite3_exec(book->m_db, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
+    book->m_identity = fileIdentity(localPath);
     if (!book->load(error))
         return nullptr;
     book->startBackgroundRead();
@@ -148,6 +180,10 @@ bool Book::load(BookOpenError* error)
             why = QStringLiteral("Another program is using the file.");
         } else if (code == SQLITE_NOTADB)
             why = QStringLiteral("It is not a book database (the file is not a database).");
+        else if (isView())
+            why = QStringLiteral("Its tblMain is a view, a query stored in the file, not a table "
+                                 "of sections; the program does not run statements a book file "
+                                 "carries.");
         else if (why.contains(QLatin1String("no such table")))
             why = QStringLiteral("It holds no table tblMain.");
         else if (why.contains(QLatin1String("no such column")))
@@ -163,11 +199,7 @@ bool Book::load(BookOpenError* error)
     if (!rows.complete) {
         // One allocation for the columns instead of a doubling copy after copy.
         const std::size_t n = expectedRows();
-        rows.ids.reserve(n);
-        rows.rowids.reserve(n);
         rows.pages.reserve(n);
-        rows.bodyEnds.reserve(n);
-        rows.romanEnds.reserve(n);
         // The text takes no more than the file: room for all of it at once, so no copy is made
         // as it grows (pages of the reservation not yet written take no memory).
         const auto bytes = qsizetype(QFileInfo(m_path).size());
@@ -179,6 +211,39 @@ bool Book::load(BookOpenError* error)
     m_readFailed = false;
     m_dataVersion = version;
     return true;
+}
+
+bool Book::removeTriggers(QString* error)
+{
+    QStringList names;
+    {
+        sql::Statement st(m_db, "SELECT name FROM sqlite_schema WHERE type = 'trigger'");
+        if (!st.ok()) {
+            if (error)
+                *error = st.error();
+            return false;
+        }
+        while (st.step() == SQLITE_ROW)
+            names << st.columnText(0);
+    }
+    for (const QString& name : names) {
+        // A name is an identifier here, never a value: quoted as SQL quotes identifiers.
+        const QByteArray drop =
+            "DROP TRIGGER \"" +
+            QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")).toUtf8() + '"';
+        if (sqlite3_exec(m_db, drop.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            if (error)
+                *error = sql::lastError(m_db);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Book::isView() const
+{
+    sql::Statement st(m_db, "SELECT type FROM sqlite_schema WHERE name = 'tblMain' COLLATE NOCASE");
+    return st.ok() && st.step() == SQLITE_ROW && st.columnText(0) == QLatin1String("view");
 }
 
 bool Book::readRows(Rows& rows, int limit, qint64 deadlineNs, QString* why) const
@@ -201,7 +266,7 @@ bool Book::readRows(Rows& rows, int limit, qint64 deadlineNs, QString* why) cons
         return false;
     }
     if (!first)
-        st.bind(1, rows.rowids.back());
+        st.bind(1, rows.rowidAt(rows.size() - 1));
     const int from = rows.size();
     int rc = SQLITE_DONE;
     for (int n = 0; n < limit; ++n) {
@@ -209,23 +274,19 @@ bool Book::readRows(Rows& rows, int limit, qint64 deadlineNs, QString* why) cons
         if (rc != SQLITE_ROW)
             break;
         const int row = rows.size();
-        rows.rowids.push_back(
-            m_withoutRowid && st.columnType(0) != SQLITE_INTEGER ? kNoRowid : st.columnInt(0));
-        rows.ids.push_back(st.columnInt(1));
         const QByteArrayView body = st.columnView(2);
         const std::size_t at = rows.index.bytes();
         rows.index.appendUtf8(body.data(), std::size_t(body.size()));
-        if (isAscii(body))
-            markCapitals(rows.capitals, at, body);
-        else
+        if (!markCapitals(rows.capitals, at, body, rows.index.rowText(row))) {
             rows.bodies.append(body);
-        rows.bodyEnds.push_back(rows.bodies.size());
+            rows.storedBodies.emplace_back(row, rows.bodies.size());
+        }
         if (st.columnType(3) != SQLITE_NULL)
             rows.notes.emplace(row, st.columnText(3));
-        // Kept as stored and decoded when shown, as the text is.
-        rows.romans.append(st.columnView(4));
-        rows.romanEnds.push_back(quint32(rows.romans.size()));
-        rows.pages.push_back(pageOf(st, 5).value_or(kNoPage));
+        // The number is kept as stored and decoded when shown, as the text is.
+        rows.append(m_withoutRowid && st.columnType(0) != SQLITE_INTEGER ? kNoRowid
+                                                                         : st.columnInt(0),
+                    st.columnInt(1), st.columnView(4), pageOf(st, 5));
         // The clock is looked at now and then only: it costs more than a short row.
         if ((n & 63) == 63 && deadlineNs && nowNs() >= deadlineNs) {
             rc = SQLITE_ROW;
@@ -251,7 +312,8 @@ void Book::finish(Rows& rows) const
     rows.rowids.shrink_to_fit();
     rows.pages.shrink_to_fit();
     rows.capitals.shrink_to_fit();
-    rows.bodyEnds.shrink_to_fit();
+    rows.storedBodies.shrink_to_fit();
+    rows.bodies.squeeze();
     rows.romans.squeeze();
     rows.romanEnds.shrink_to_fit();
     rows.index.squeeze();
@@ -271,15 +333,20 @@ void Book::setRowsReadHandler(std::function<void(int first, int last)> handler)
     m_onRowsRead = std::move(handler);
 }
 
-bool Book::readUpTo(int row) const
+bool Book::readUpTo(int row, int atLeast) const
 {
-    // Another program writing the file holds it for a moment: wait (the busy timeout) and try
-    // again a few times before taking the book as far as it could be read.
-    int busyTries = 0;
     while (!m_rows.complete && !m_readFailed && row >= m_rows.size()) {
         QString why;
-        if (!readRows(m_rows, std::max(row + 1 - m_rows.size(), 4096), 0, &why) &&
-            !(isBusy() && ++busyTries < 4)) {
+        if (!readRows(m_rows, std::max(row + 1 - m_rows.size(), atLeast), 0, &why)) {
+            // Another program holds the file locked: the book as far as it is read for now;
+            // the reading on the timer goes on once the lock is gone.
+            if (isBusy()) {
+                if (m_readTimer && !m_readTimer->isActive()) {
+                    m_readTimer->setInterval(kBusyRetryMs);
+                    m_readTimer->start();
+                }
+                break;
+            }
             // What was read stays: the book as far as it can be read, as a refresh keeps it.
             qWarning("The book %s cannot be read beyond row %d: %s", qPrintable(m_path),
                      m_rows.size(), qPrintable(why));
@@ -304,14 +371,11 @@ bool Book::readFor(int milliseconds) const
 {
     if (m_rows.complete || m_readFailed)
         return false;
-    // Never wait for another program's lock here: this runs between two turns of the event
-    // loop, and a locked file is simply tried again a little later.
-    sqlite3_busy_timeout(m_db, 0);
+    // A locked file is simply tried again a little later.
     QString why;
     const bool read = readRows(m_rows, std::numeric_limits<int>::max(),
                                nowNs() + qint64(milliseconds) * 1000000, &why);
     const bool busy = !read && isBusy();
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     if (!read && !busy) {
         qWarning("The book %s cannot be read beyond row %d: %s", qPrintable(m_path), m_rows.size(),
                  qPrintable(why));
@@ -335,6 +399,18 @@ void Book::startBackgroundRead()
     m_readTimer->start();
 }
 
+void Book::pauseBackgroundRead()
+{
+    if (m_readTimer)
+        m_readTimer->stop();
+}
+
+void Book::resumeBackgroundRead()
+{
+    if (m_readTimer && !m_rows.complete && !m_readFailed)
+        m_readTimer->start();
+}
+
 BookRecord Book::record(int row) const
 {
     BookRecord r;
@@ -350,21 +426,76 @@ BookRecord Book::record(int row) const
     return r;
 }
 
+void Book::Rows::append(qint64 rowid, qint64 id, QByteArrayView roman, std::optional<qint64> page)
+{
+    const int row = count++;
+    if (row == 0)
+        firstRowid = rowid;
+    if (rowids.empty() && rowid != rowidAt(row)) {
+        std::vector<qint64> held;
+        held.reserve(std::size_t(row) * 2 + 16);
+        for (int r = 0; r < row; ++r)
+            held.push_back(rowidAt(r));
+        rowids = std::move(held);
+    }
+    if (!rowids.empty())
+        rowids.push_back(rowid);
+    if (ids.empty() && id != rowidAt(row)) {
+        std::vector<qint64> held;
+        held.reserve(std::size_t(row) * 2 + 16);
+        for (int r = 0; r < row; ++r)
+            held.push_back(rowidAt(r));
+        ids = std::move(held);
+    }
+    if (!ids.empty())
+        ids.push_back(id);
+    const bool romanHeld = !romanEnds.empty() || !isDecimalOf(roman, id);
+    if (romanHeld && romanEnds.empty()) {
+        for (int r = 0; r < row; ++r) {
+            romans.append(QByteArray::number(idAt(r)));
+            romanEnds.push_back(quint32(romans.size()));
+        }
+    }
+    if (romanHeld) {
+        romans.append(roman);
+        romanEnds.push_back(quint32(romans.size()));
+    }
+    longestRoman = std::max(longestRoman, int(roman.size()));
+    if (page && *page > kPageElsewhere && *page <= std::numeric_limits<qint16>::max()) {
+        pages.push_back(qint16(*page));
+    } else {
+        pages.push_back(kPageElsewhere);
+        if (page)
+            otherPages.emplace(row, *page);
+    }
+}
+
+qint64 Book::Rows::pageAt(int row) const
+{
+    const qint16 p = pages[std::size_t(row)];
+    if (p != kPageElsewhere)
+        return p;
+    const auto it = otherPages.find(row);
+    return it == otherPages.end() ? kNoPage : it->second;
+}
+
 qint64 Book::id(int row) const
 {
     hasRow(row);
-    return m_rows.ids[std::size_t(row)];
+    return m_rows.idAt(row);
 }
 
 qint64 Book::rowid(int row) const
 {
     hasRow(row);
-    return m_rows.rowids[std::size_t(row)];
+    return m_rows.rowidAt(row);
 }
 
 QString Book::roman(int row) const
 {
     hasRow(row);
+    if (m_rows.romanEnds.empty())
+        return QString::number(m_rows.idAt(row));
     const qsizetype from = row > 0 ? m_rows.romanEnds[std::size_t(row) - 1] : 0;
     return QString::fromUtf8(m_rows.romans.constData() + from,
                              qsizetype(m_rows.romanEnds[std::size_t(row)]) - from);
@@ -373,21 +504,27 @@ QString Book::roman(int row) const
 std::optional<qint64> Book::page(int row) const
 {
     hasRow(row);
-    const qint64 p = m_rows.pages[std::size_t(row)];
+    const qint64 p = m_rows.pageAt(row);
     return p == kNoPage ? std::nullopt : std::optional<qint64>(p);
 }
 
 QByteArray Book::bodyUtf8(int row) const
 {
     hasRow(row);
-    const qsizetype from = row > 0 ? m_rows.bodyEnds[std::size_t(row) - 1] : 0;
-    if (m_rows.bodyEnds[std::size_t(row)] > from)
-        return m_rows.bodies.mid(from, m_rows.bodyEnds[std::size_t(row)] - from);
+    const auto& stored = m_rows.storedBodies;
+    const auto it = std::lower_bound(stored.begin(), stored.end(), row,
+                                     [](const auto& entry, int r) { return entry.first < r; });
+    if (it != stored.end() && it->first == row) {
+        const qsizetype from = it == stored.begin() ? 0 : std::prev(it)->second;
+        return m_rows.bodies.mid(from, it->second - from);
+    }
     const std::string_view folded = m_rows.index.rowText(row);
     QByteArray out(folded.data(), qsizetype(folded.size()));
     const std::size_t at = m_rows.index.rowStart(row);
     char* d = out.data();
-    for (std::size_t i = 0; i < folded.size(); ++i) {
+    // The marks reach only as far as the last row with a capital.
+    const std::size_t marked = m_rows.capitals.size() * 8;
+    for (std::size_t i = 0; i < folded.size() && at + i < marked; ++i) {
         const std::size_t bit = at + i;
         if (m_rows.capitals[bit >> 3] & (1u << (bit & 7)))
             d[i] = char(d[i] - ('a' - 'A'));
@@ -454,11 +591,8 @@ bool Book::reloadIfChanged()
 
 bool Book::stillTheOpenedFile() const
 {
-    struct stat st
-    {
-    };
-    return ::stat(QFile::encodeName(m_path).constData(), &st) == 0 &&
-           quint64(st.st_dev) == m_device && quint64(st.st_ino) == m_inode;
+    const std::optional<FileIdentity> now = fileIdentity(m_path);
+    return now && now == m_identity;
 }
 
 bool Book::writeNote(int row, const QString& note, QString* error)
@@ -506,7 +640,7 @@ NoteWriteResult Book::writeNote(int row, const QString& note, const std::optiona
         restoreWait();
         return NoteWriteResult::Failed;
     };
-    const qint64 key = m_rows.rowids[std::size_t(row)];
+    const qint64 key = m_rows.rowidAt(row);
     auto remember = [this, row](const std::optional<QString>& value) {
         if (value)
             m_rows.notes[row] = *value;
@@ -516,8 +650,11 @@ NoteWriteResult Book::writeNote(int row, const QString& note, const std::optiona
     if (key == kNoRowid)
         return fail(QStringLiteral("The section cannot be told apart from the others in the book "
                                    "file (its ID is not a whole number)."));
-    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    m_writeMetLock = false;
+    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        m_writeMetLock = isBusy();
         return fail(sql::lastError(m_db));
+    }
     // The row by its rowid: an ID of 1.5 or Null, or one that another row shares, must not
     // send the note to another section. The check and the write share the transaction, so no
     // other writer can come between them.
@@ -563,8 +700,10 @@ NoteWriteResult Book::writeNote(int row, const QString& note, const std::optiona
         if (sqlite3_changes(m_db) != 1)
             return fail(QStringLiteral("The section is no longer in the book file."));
     }
-    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        m_writeMetLock = isBusy(); // readers of another program hold the file
         return fail(sql::lastError(m_db));
+    }
     restoreWait();
     // m_dataVersion stays: a commit of this connection does not change it, and taking the
     // value now would hide what other programs committed before.
@@ -576,7 +715,7 @@ bool Book::rereadNote(int row, std::optional<QString>* note)
 {
     if (!hasRow(row) || !stillTheOpenedFile())
         return false;
-    const qint64 key = m_rows.rowids[std::size_t(row)];
+    const qint64 key = m_rows.rowidAt(row);
     if (key == kNoRowid)
         return false;
     sql::Statement st(m_db, m_withoutRowid ? "SELECT note FROM tblMain WHERE ID = ?1"
@@ -621,15 +760,15 @@ bool Book::atomMatches(int row, const Condition& c)
 {
     switch (c.kind()) {
     case Condition::Kind::PageEquals: {
-        const qint64 p = m_rows.pages[std::size_t(row)];
+        const qint64 p = m_rows.pageAt(row);
         return p != kNoPage && p == c.number();
     }
     case Condition::Kind::RomanEquals:
         return roman(row).compare(c.value(), Qt::CaseInsensitive) == 0;
     case Condition::Kind::IdEquals:
-        return m_rows.ids[std::size_t(row)] == c.number();
+        return m_rows.idAt(row) == c.number();
     case Condition::Kind::BodyContains:
-        return bodyIndex().contains(row, foldedNeedle(c.value()));
+        return m_rows.index.contains(row, foldedNeedle(c.value())); // the row is read
     case Condition::Kind::NoteContains: {
         const auto it = m_rows.notes.find(row);
         return it != m_rows.notes.end() && containsFolded(it->second, c.value());
@@ -685,11 +824,42 @@ int Book::find(const Condition& c, int from, int to, bool forward,
                const std::function<bool(int)>& accept)
 {
     from = std::max(from, 0);
-    to = std::min(to, rowCount());
+    if (!forward || m_rows.complete) {
+        // Backward, the last hit before `to` may be anywhere up to it.
+        if (to == std::numeric_limits<int>::max())
+            readAll();
+        else if (to > m_rows.size())
+            readUpTo(to - 1);
+        return findIn(c, from, std::min(to, m_rows.size()), forward, accept);
+    }
+    // Forward while the book is still being read: what is read is searched first, and the
+    // book is read on, slice by slice, only while no hit has turned up. The first hit of the
+    // rows in order is the same as on the whole book.
+    int scanned = from;
+    int slice = kFindSliceRows;
+    while (scanned < to) {
+        const int upTo = std::min(to, m_rows.size());
+        if (scanned < upTo) {
+            const int hit = findIn(c, scanned, upTo, true, accept);
+            if (hit >= 0)
+                return hit;
+            scanned = upTo;
+        }
+        if (scanned >= to || m_rows.complete || m_readFailed)
+            break;
+        readUpTo(std::min(to - 1, m_rows.size() + slice - 1), 1);
+        slice = std::min(slice * 2, kMaxFindSliceRows);
+    }
+    return -1;
+}
+
+int Book::findIn(const Condition& c, int from, int to, bool forward,
+                 const std::function<bool(int)>& accept)
+{
     if (c.kind() == Condition::Kind::BodyContains) {
         const QByteArray needle = foldedNeedle(c.value());
-        return forward ? bodyIndex().findForward(needle, from, to, accept)
-                       : bodyIndex().findBackward(needle, from, to, accept);
+        return forward ? m_rows.index.findForward(needle, from, to, accept)
+                       : m_rows.index.findBackward(needle, from, to, accept);
     }
     // A note search folds the needle once, not once per record.
     const QString needle = c.value().toCaseFolded();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/filesystem.h"
+
 #include "reader/condition.h"
 #include "reader/textindex.h"
 
@@ -87,6 +89,10 @@ public:
     void readAll() const;
     // Reads on for about the given time; false once the whole book is read.
     bool readFor(int milliseconds) const;
+    // Holds and resumes the reading from the event loop that opening starts; rows still come
+    // whenever something asks for them.
+    void pauseBackgroundRead();
+    void resumeBackgroundRead();
 
     // A copy of one row; the row must exist (hasRow).
     BookRecord record(int row) const;
@@ -98,6 +104,9 @@ public:
     QString body(int row) const { return QString::fromUtf8(bodyUtf8(row)); }
     QString note(int row) const;
     bool noteIsNull(int row) const;
+    // The longest section number of the rows read so far, in bytes of UTF-8 (so no fewer than
+    // its characters).
+    int longestRoman() const { return m_rows.longestRoman; }
     bool isReadOnly() const;
 
     // Called after rows [first, last] were read, and with first = -1 when the book was read
@@ -107,15 +116,22 @@ public:
     // Writes the note of one record in its own transaction, only while the file still holds
     // `read` (the note the edit started from; nullopt for Null). On Changed the file is left as
     // it is, `stored` receives the note it holds and the record in memory takes it. On Failed
-    // `error` says why, in words. waitMs bounds the wait for another writer (-1: the usual).
+    // `error` says why, in words. waitMs bounds the wait for another writer (-1: the usual,
+    // which is none: the connection serves the window).
     NoteWriteResult writeNote(int row, const QString& note, const std::optional<QString>& read,
                               QString* error, std::optional<QString>* stored = nullptr,
                               int waitMs = -1);
+    // Whether the last failed write met another program's lock (worth trying again soon).
+    bool lastWriteMetLock() const { return m_writeMetLock; }
     // The same, from the note as it was read into memory; Changed counts as a failure.
     bool writeNote(int row, const QString& note, QString* error = nullptr);
     // Reads one record's note from the file again (nullopt for Null) and keeps it in memory;
     // false when it cannot be read.
     bool rereadNote(int row, std::optional<QString>* note);
+
+    // Drops every trigger the file holds; used on the user's own copy of a book, which is
+    // theirs to keep and open elsewhere.
+    bool removeTriggers(QString* error = nullptr);
 
     // Rereads the table when another connection has changed the file since it was read.
     bool reloadIfChanged();
@@ -123,7 +139,8 @@ public:
     // Which rows a condition holds for, one flag per row.
     std::vector<char> evaluate(const Condition& condition);
     // The first (forward) or last (backward) row in [from, to) for which the condition holds
-    // and that accept() takes; -1 when there is none.
+    // and that accept() takes; -1 when there is none. `to` may lie beyond the rows read (INT_MAX:
+    // to the end of the book): a forward find reads on only until its hit.
     int find(const Condition& condition, int from, int to, bool forward,
              const std::function<bool(int)>& accept);
 
@@ -131,24 +148,43 @@ public:
     const TextIndex& bodyIndex();
 
 private:
-    // The rows read so far, held column by column: a few bytes per row beyond the text.
+    // The rows read so far, held column by column, each column in the least room that holds
+    // the book as it usually is (numbered 1, 2, 3, ..., each section's number its ID): a few
+    // bytes per row beyond the text, which is held once.
     struct Rows
     {
-        std::vector<qint64> ids;
+        // Row r's rowid is firstRowid + r, and its ID its rowid, until a row breaks that run;
+        // from then on the column is held in full.
+        qint64 firstRowid = 0;
         std::vector<qint64> rowids;
-        std::vector<qint64> pages; // kNoPage where the row has none
-        // A body of ASCII only is its folded copy in the index with the capitals marked here,
-        // one bit per byte of the index: the text is held once. Any other body is kept as
-        // stored in `bodies`, one after the other.
+        std::vector<qint64> ids;
+        // Pages that fit in 16 bits; kPageElsewhere sends to otherPages, where a row without
+        // a page has no entry.
+        std::vector<qint16> pages;
+        std::unordered_map<int, qint64> otherPages;
+        // A body whose only changes under folding are ASCII capitals is its folded copy in the
+        // index with the capitals marked here, one bit per byte of the index. Any other body
+        // is kept as stored in `bodies`, one after the other, its row and end in storedBodies.
         std::vector<quint8> capitals;
         QByteArray bodies;
-        std::vector<qsizetype> bodyEnds; // end in `bodies`; an empty span is an ASCII body
+        std::vector<std::pair<int, qsizetype>> storedBodies;
+        // The section numbers, held only from the first that is not its ID in decimal.
         QByteArray romans;
         std::vector<quint32> romanEnds;
+        int longestRoman = 0;
         std::unordered_map<int, QString> notes; // only the rows whose note is not NULL
         TextIndex index;
+        int count = 0;
         bool complete = false;
-        int size() const { return int(ids.size()); }
+        int size() const { return count; }
+        qint64 rowidAt(int row) const
+        {
+            return rowids.empty() ? qint64(quint64(firstRowid) + quint64(row))
+                                  : rowids[std::size_t(row)];
+        }
+        qint64 idAt(int row) const { return ids.empty() ? rowidAt(row) : ids[std::size_t(row)]; }
+        qint64 pageAt(int row) const;
+        void append(qint64 rowid, qint64 id, QByteArrayView roman, std::optional<qint64> page);
     };
 
     Book() = default;
@@ -157,25 +193,31 @@ private:
     // Reads up to `limit` further rows (or until the deadline), appending to rows.
     bool readRows(Rows& rows, int limit, qint64 deadlineNs, QString* why) const;
     void finish(Rows& rows) const;
-    bool readUpTo(int row) const;
+    // Reads on until the row is read, at least `atLeast` rows at a time.
+    bool readUpTo(int row, int atLeast = 4096) const;
     bool isBusy() const; // the last failure was another connection's lock
     void startBackgroundRead();
     void notifyRead(int first, int last) const;
     qint64 dataVersion() const;
     std::size_t expectedRows() const;
     bool atomMatches(int row, const Condition& c);
+    // find() within rows already read.
+    int findIn(const Condition& c, int from, int to, bool forward,
+               const std::function<bool(int)>& accept);
     const QByteArray& foldedNeedle(const QString& text);
 
     bool stillTheOpenedFile() const;
+    bool isView() const; // tblMain is a stored query, not a table
 
     QString m_path;
     sqlite3* m_db = nullptr;
-    quint64 m_device = 0; // which file was opened, to notice it being replaced or deleted
-    quint64 m_inode = 0;
+    // Which file was opened, to notice it being replaced or deleted.
+    std::optional<FileIdentity> m_identity;
     // Filled lazily behind a const interface: reading on changes nothing the caller sees.
     mutable Rows m_rows;
     mutable bool m_readFailed = false;
     mutable bool m_withoutRowid = false;
+    bool m_writeMetLock = false;
     std::unique_ptr<QTimer> m_readTimer;
     std::function<void(int, int)> m_onRowsRead;
     qint64 m_dataVersion = 0;

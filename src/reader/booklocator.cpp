@@ -62,6 +62,12 @@ std::optional<OwnCopy> makeOwnCopy(Platform& platform, const QString& local, QSt
 
 namespace {
 
+// A place in the installation's shared data folder (drive d:), where the package puts the book.
+bool installedWithProgram(const QString& place)
+{
+    return place.startsWith(QLatin1String("d:\\"), Qt::CaseInsensitive);
+}
+
 QString lockedBookQuestion(const QString& local, int waitedMs)
 {
     return QStringLiteral("Another program is using the book file %1, so it cannot be opened "
@@ -100,6 +106,22 @@ UserBook openUserBook(Platform& platform, int lockedWaitMs)
     UserBook found;
     const std::optional<QString> place = locateBook(platform);
     if (!place || !platform.fileExists(*place)) {
+        // Something of the book's name that is no file is told as what it is, not as missing.
+        for (const QString& other : bookPlaces()) {
+            const QString local = platform.localPath(other);
+            const FileKind kind = local.isEmpty() ? FileKind::Missing : platform.fileKind(local);
+            if (kind != FileKind::Folder && kind != FileKind::Special)
+                continue;
+            platform.showMessage(
+                QStringLiteral("The book file %1 cannot be used.\r\n\r\n%2\r\n\r\nReplace it with "
+                               "a good copy of the book and start the program again.")
+                    .arg(local, kind == FileKind::Folder
+                                    ? QStringLiteral("It is a folder, not a book file.")
+                                    : QStringLiteral("It is not an ordinary file (it is a pipe "
+                                                     "or a device), so it cannot be a book file.")),
+                kTitle, MsgIcon::Critical);
+            return found;
+        }
         platform.showMessage(missingBookMessage(), kTitle, MsgIcon::Critical);
         return found;
     }
@@ -144,6 +166,8 @@ UserBook openUserBook(Platform& platform, int lockedWaitMs)
         copy = Book::open(own->local, &copyError);
         if (!copy)
             why = copyError.detail;
+        else if (!copy->removeTriggers(&why))
+            copy.reset();
     }
     if (!copy) {
         const QString ownLocal = platform.localPath(bookPlaces().constFirst());
@@ -155,15 +179,20 @@ UserBook openUserBook(Platform& platform, int lockedWaitMs)
             kTitle, MsgIcon::Exclamation);
         return found;
     }
+    found.book = std::move(copy);
+    const QString from = found.local;
+    found.program = own->program;
+    found.local = own->local;
+    // The book installed with the program is read-only for every user: a copy of one's own is
+    // the usual first start, not news. Only a book the user put somewhere else is explained.
+    if (installedWithProgram(*place))
+        return found;
     platform.showMessage(
         QStringLiteral("The book file %1 cannot be written, so your notes could "
                        "not be kept in it.\r\n\r\nA copy of the book has been made "
                        "for you at %2, and your notes are kept there from now on.")
-            .arg(found.local, own->local),
+            .arg(from, found.local),
         kTitle, MsgIcon::Information);
-    found.book = std::move(copy);
-    found.program = own->program;
-    found.local = own->local;
     return found;
 }
 

@@ -1,8 +1,13 @@
 #include "reader/recordset.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace tessavel {
+
+namespace {
+constexpr int kToEnd = std::numeric_limits<int>::max();
+}
 
 RecordSet::RecordSet(Book* book) : m_book(book) {}
 
@@ -34,8 +39,10 @@ void RecordSet::validate()
         l->validate(*this);
 }
 
-void RecordSet::moveTo(int pos, bool fromFind, bool matched)
+void RecordSet::moveTo(int pos, bool fromFind, bool matched, bool step)
 {
+    const bool outerStep = m_movingByStep;
+    m_movingByStep = step;
     // Only a move past the last record needs to know how many there are.
     m_pos = pos < 0 ? -1 : (has(pos) ? pos : count());
     // A notification raised by a move carries no-match as false, but the indicator tells the
@@ -47,6 +54,7 @@ void RecordSet::moveTo(int pos, bool fromFind, bool matched)
     const auto listeners = m_listeners;
     for (RecordSetListener* l : listeners)
         l->reposition(*this);
+    m_movingByStep = outerStep;
     if (!fromFind)
         m_noMatch = lastFind;
 }
@@ -129,13 +137,13 @@ void RecordSet::moveLast()
 void RecordSet::moveNext()
 {
     validate();
-    moveTo(m_pos < 0 || has(m_pos) ? m_pos + 1 : m_pos, false, false);
+    moveTo(m_pos < 0 || has(m_pos) ? m_pos + 1 : m_pos, false, false, true);
 }
 
 void RecordSet::movePrevious()
 {
     validate();
-    moveTo(m_pos >= 0 ? m_pos - 1 : -1, false, false);
+    moveTo(m_pos >= 0 ? m_pos - 1 : -1, false, false, true);
 }
 
 bool RecordSet::setBookmark(Bookmark bookmark)
@@ -151,9 +159,14 @@ void RecordSet::find(const Condition& c, int fromPos, int toPos, bool forward)
 {
     validate();
     int found = -1;
-    if (m_book && fromPos < toPos) {
+    // A find to the end of the whole book leaves the reading to the book: it reads on only
+    // as far as the hit.
+    const bool toEnd = toPos == kToEnd && m_source.isTable();
+    if (!toEnd && toPos == kToEnd)
+        toPos = count();
+    if (m_book && fromPos < toPos && has(fromPos)) {
         const int fromRow = rowAt(fromPos);
-        const int toRow = toPos >= count() ? m_book->rowCount() : rowAt(toPos);
+        const int toRow = toEnd ? kToEnd : toPos >= count() ? m_book->rowCount() : rowAt(toPos);
         std::function<bool(int)> accept;
         if (!m_source.isTable())
             accept = [this](int row) { return m_member[std::size_t(row)] != 0; };
@@ -169,17 +182,17 @@ void RecordSet::find(const Condition& c, int fromPos, int toPos, bool forward)
 
 void RecordSet::findFirst(const Condition& c)
 {
-    find(c, 0, count(), true);
+    find(c, 0, kToEnd, true);
 }
 
 void RecordSet::findLast(const Condition& c)
 {
-    find(c, 0, count(), false);
+    find(c, 0, kToEnd, false);
 }
 
 void RecordSet::findNext(const Condition& c)
 {
-    find(c, std::max(m_pos + 1, 0), count(), true);
+    find(c, std::max(m_pos + 1, 0), kToEnd, true);
 }
 
 void RecordSet::findPrevious(const Condition& c)

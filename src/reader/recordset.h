@@ -74,11 +74,17 @@ public:
     int position() const { return m_pos; }
     // The book row of the current record, or -1.
     int currentRow() const { return hasCurrent() ? rowAt(m_pos) : -1; }
+    // Whether a book row is one of this record set's records.
+    bool containsRow(int row) const { return contains(row); }
     // A copy of the current record; none before the first or after the last.
     std::optional<BookRecord> current() const;
     // ID, body, note, roman or page of the current record (names compare without letter case);
     // a null value where the field is empty in the book or there is no current record.
     QVariant field(QStringView name) const;
+
+    // Inside a reposition notification: whether the move is a step to the next or previous
+    // record (a reader paging on) rather than a jump.
+    bool movingByStep() const { return m_movingByStep; }
 
     void addListener(RecordSetListener* listener);
     void removeListener(RecordSetListener* listener);
@@ -101,7 +107,7 @@ private:
     int positionOfRow(int row) const;
     bool contains(int row) const;
     void validate();
-    void moveTo(int pos, bool fromFind, bool matched);
+    void moveTo(int pos, bool fromFind, bool matched, bool step = false);
     void find(const Condition& c, int fromPos, int toPos, bool forward);
 
     Book* m_book;
@@ -111,6 +117,7 @@ private:
     std::vector<char> m_member; // per book row: in this query
     int m_pos = -1;
     bool m_noMatch = false;
+    bool m_movingByStep = false;
     quint64 m_repositions = 0;
     std::vector<RecordSetListener*> m_listeners;
 };

@@ -26,13 +26,18 @@ void SectionListModel::rowsRead(int first, int last)
         beginResetModel();
         m_rows = last + 1;
         endResetModel();
-        return;
+    } else if (last >= m_rows) {
+        beginInsertRows({}, m_rows, last);
+        m_rows = last + 1;
+        endInsertRows();
     }
-    if (last < m_rows)
-        return;
-    beginInsertRows({}, m_rows, last);
-    m_rows = last + 1;
-    endInsertRows();
+    if (isComplete())
+        Q_EMIT completed();
+}
+
+bool SectionListModel::isComplete() const
+{
+    return !m_book || (m_book->isFullyRead() && m_rows == m_book->rowsRead());
 }
 
 int SectionListModel::rowCount(const QModelIndex& parent) const
@@ -49,6 +54,17 @@ QVariant SectionListModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
+void SectionListModel::complete()
+{
+    if (m_book && !m_book->isFullyRead())
+        m_book->readAll();
+}
+
+int SectionListModel::longestLabel() const
+{
+    return m_book ? m_book->longestRoman() : 0;
+}
+
 void SectionListModel::completeBeforeInput(QObject* control)
 {
     control->installEventFilter(this);
@@ -62,8 +78,7 @@ bool SectionListModel::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
-        if (m_book && !m_book->isFullyRead())
-            m_book->readAll();
+        complete();
         break;
     default:
         break;

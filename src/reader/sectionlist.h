@@ -22,6 +22,15 @@ public:
 
     // Reads the rest of the book before a key, a click or the wheel reaches the control.
     void completeBeforeInput(QObject* control);
+    // Reads the rest of the book now.
+    void complete();
+    // The length of the longest section number read so far, in characters at most.
+    int longestLabel() const;
+    bool isComplete() const;
+
+Q_SIGNALS:
+    // The last section of the book has come into the list.
+    void completed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -56,6 +56,23 @@ QByteArray Statement::columnBytes(int col) const
     return p ? QByteArray(p, n) : QByteArray();
 }
 
+bool runOnlyOwnStatements(sqlite3* db)
+{
+    struct Switch
+    {
+        int option;
+        int value;
+    };
+    bool ok = db != nullptr;
+    for (const Switch s :
+         {Switch{SQLITE_DBCONFIG_ENABLE_TRIGGER, 0}, Switch{SQLITE_DBCONFIG_ENABLE_VIEW, 0},
+          Switch{SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0}, Switch{SQLITE_DBCONFIG_DEFENSIVE, 1}}) {
+        int now = -1;
+        ok = ok && sqlite3_db_config(db, s.option, s.value, &now) == SQLITE_OK && now == s.value;
+    }
+    return ok;
+}
+
 QString lastError(sqlite3* db)
 {
     return QString::fromUtf8(sqlite3_errmsg(db));

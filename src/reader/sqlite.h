@@ -48,4 +48,9 @@ private:
 
 QString lastError(sqlite3* db);
 
+// Makes a connection run only the program's own statements: a book is a file people pass
+// around, and a trigger or view stored in it would otherwise run with every write or read.
+// True when every switch took.
+bool runOnlyOwnStatements(sqlite3* db);
+
 } // namespace tessavel::sql

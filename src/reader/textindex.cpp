@@ -1,4 +1,5 @@
 #include "reader/textindex.h"
+#include "reader/bytesearch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,7 +14,7 @@ namespace {
 constexpr std::size_t npos = std::string::npos;
 // A backward find first tries the last few kilobytes candidate by candidate from the end,
 // where a near hit (the common case: find previous of a frequent word) costs next to nothing.
-// Beyond that it scans blocks of whole rows forward with memmem, from the end: each block
+// Beyond that it scans blocks of whole rows forward with findBytes, from the end: each block
 // doubles, so a far hit costs at most about twice a forward scan over the same distance.
 constexpr std::size_t kReverseWindow = 4096;
 constexpr std::size_t kFirstBackwardBlock = 8192;
@@ -206,12 +207,12 @@ std::size_t TextIndex::search(const QByteArray& needle, std::size_t begin, std::
 {
     const auto n = std::size_t(needle.size());
     while (begin < end && end - begin >= n) {
-        const void* hit = n == 0
-                              ? m_text.data() + begin
-                              : ::memmem(m_text.data() + begin, end - begin, needle.constData(), n);
+        const char* hit =
+            n == 0 ? m_text.data() + begin
+                   : findBytes(m_text.data() + begin, end - begin, needle.constData(), n);
         if (!hit)
             return npos;
-        const auto off = std::size_t(static_cast<const char*>(hit) - m_text.data());
+        const auto off = std::size_t(hit - m_text.data());
         const int row = rowOf(off);
         // A row ends before its NUL separator; a hit that runs past it spans two rows.
         if (off + n < m_starts[std::size_t(row) + 1])
@@ -263,10 +264,10 @@ int TextIndex::findBackward(const QByteArray& needle, int from, int to,
         const std::size_t windowLo = std::max(lo, end > kReverseWindow ? end - kReverseWindow : 0);
         std::size_t limit = end; // every candidate left ends at or before this offset
         while (limit >= windowLo + n) {
-            const void* q = ::memrchr(text + windowLo, needle[0], limit - n + 1 - windowLo);
+            const char* q = findLastByte(text + windowLo, needle[0], limit - n + 1 - windowLo);
             if (!q)
                 break;
-            const auto at = std::size_t(static_cast<const char*>(q) - text);
+            const auto at = std::size_t(q - text);
             if (std::memcmp(text + at, needle.constData(), n) == 0) {
                 const int row = rowOf(at);
                 if (at + n < m_starts[std::size_t(row) + 1]) { // not across a row's end
@@ -331,7 +332,7 @@ void TextIndex::keepMatching(const QByteArray& needle, std::vector<char>& flags)
     for (std::size_t r = 0; r < rows; ++r)
         if (flags[r])
             flaggedBytes += m_starts[r + 1] - m_starts[r];
-    // One memmem call per row costs more than its bytes: go row by row only well below
+    // One search call per row costs more than its bytes: go row by row only well below
     // the whole text.
     if (flaggedBytes < m_text.size() / 4) {
         for (std::size_t r = 0; r < rows; ++r)

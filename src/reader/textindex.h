@@ -12,7 +12,7 @@
 namespace tessavel {
 
 // The case-folded text of every record in one buffer, for finds that scan the book at the
-// speed of memmem instead of one comparison per record.
+// speed of a byte search instead of one comparison per record.
 class TextIndex
 {
 public:

@@ -1,4 +1,6 @@
 #include "search/find.h"
+#include "reader/condition.h"
+#include "reader/recordset.h"
 
 #include <algorithm>
 
@@ -37,12 +39,27 @@ qsizetype findInPageIndex(const QString& pageText, qsizetype selStart, const QSt
     return pageText.indexOf(searchText, from, Qt::CaseInsensitive);
 }
 
-qsizetype foundSelectionStart(const QString& pageText, const QString& searchText)
+bool findOrStay(RecordSet& records, const Condition& condition, FindMove move)
 {
-    if (searchText.isEmpty())
-        return -1;
-    const qsizetype at = pageText.indexOf(searchText, 0, Qt::CaseInsensitive);
-    return at > 0 ? at : -1;
+    const Bookmark start = records.bookmark();
+    switch (move) {
+    case FindMove::First:
+        records.findFirst(condition);
+        break;
+    case FindMove::Next:
+        records.findNext(condition);
+        break;
+    case FindMove::Previous:
+        records.findPrevious(condition);
+        break;
+    case FindMove::Last:
+        records.findLast(condition);
+        break;
+    }
+    if (!records.noMatch())
+        return true;
+    records.setBookmark(start);
+    return false;
 }
 
 } // namespace tessavel

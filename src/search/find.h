@@ -4,6 +4,9 @@
 
 namespace tessavel {
 
+class Condition;
+class RecordSet;
+
 // Removes the blanks (spaces only) at both ends, as the search box is tidied; other white
 // space is part of what the user looks for.
 QString trimBlanks(const QString& text);
@@ -21,8 +24,17 @@ bool isBlankSearch(const QString& searchText);
 // on); a selection at 0 means the page has not been searched into yet and is never searched.
 qsizetype findInPageIndex(const QString& pageText, qsizetype selStart, const QString& searchText);
 
-// Where the occurrence is selected after a move: the first one in the page, ignoring case,
-// unless it starts at the very first character (or is missing): then -1.
-qsizetype foundSelectionStart(const QString& pageText, const QString& searchText);
+// Which match a find moves to.
+enum class FindMove
+{
+    First,
+    Next,
+    Previous,
+    Last
+};
+
+// Moves the record set to a record that meets the condition; when there is none, it goes back
+// to the record it was on (the caller tells the user). Returns whether one was found.
+bool findOrStay(RecordSet& records, const Condition& condition, FindMove move);
 
 } // namespace tessavel

@@ -20,7 +20,7 @@ QString headerEntry(const QVariant& page, const QString& body)
 QString headersCaption(int count, bool limitReached, bool inQuery)
 {
     if (limitReached)
-        return QStringLiteral("Only 500 headers can be shown");
+        return kHeaderLimitCaption;
     if (inQuery)
         return QStringLiteral("Headers from your 'Query' (") + QString::number(count) +
                QStringLiteral(" displayed)");

@@ -1,11 +1,13 @@
 #include "search/query.h"
 
+#include "platform/platform.h"
+
 #include <vector>
 
 namespace tessavel {
 
-std::optional<Condition> BuildQueryText(const std::array<QString, kQueryBoxes>& terms,
-                                        const std::array<QString, kQueryBoxes - 1>& connectors)
+std::optional<Condition> BuildQueryText(const std::array<QString, kQueryTerms>& terms,
+                                        const std::array<QString, kQueryTerms - 1>& connectors)
 {
     if (terms[0].isEmpty())
         return std::nullopt;
@@ -28,10 +30,9 @@ std::optional<Condition> BuildQueryText(const std::array<QString, kQueryBoxes>& 
 
 QString queryResultMessage(int recordCount)
 {
-    const QString crlf = QStringLiteral("\r\n");
-    return QStringLiteral("Query Results:") + crlf + crlf + QStringLiteral("There were ") +
-           QString::number(recordCount) + QStringLiteral(" paragraph/sections found.") + crlf +
-           crlf +
+    return QStringLiteral("Query Results:") + kCrLf + kCrLf + QStringLiteral("There were ") +
+           QString::number(recordCount) + QStringLiteral(" paragraph/sections found.") + kCrLf +
+           kCrLf +
            QStringLiteral("To see a nice list of their headers choose the VIEW menu then the "
                           "HEADERS INDEX option.");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/appstate.h"
 #include "reader/condition.h"
 
 #include <QString>
@@ -9,7 +10,6 @@
 
 namespace tessavel {
 
-inline constexpr int kQueryBoxes = 7;
 inline const QString kConnectorAnd = QStringLiteral("AND");
 inline const QString kConnectorOr = QStringLiteral("OR");
 
@@ -17,8 +17,8 @@ inline const QString kConnectorOr = QStringLiteral("OR");
 // the boxes, joined by the connector at the left of each term, AND binding before OR. An empty
 // box is skipped together with its connector; terms are taken as typed (blanks included).
 // Nothing when the first term is empty.
-std::optional<Condition> BuildQueryText(const std::array<QString, kQueryBoxes>& terms,
-                                        const std::array<QString, kQueryBoxes - 1>& connectors);
+std::optional<Condition> BuildQueryText(const std::array<QString, kQueryTerms>& terms,
+                                        const std::array<QString, kQueryTerms - 1>& connectors);
 
 // The count message shown after a query: three lines with an empty line between each two.
 QString queryResultMessage(int recordCount);

@@ -7,8 +7,11 @@
   atspi.py value WINDOW NAME              the value of a combo box (its chosen entry)
   atspi.py text WINDOW NAME               the text of a text box
   atspi.py focused WINDOW                 the name of the control that has the focus
-  atspi.py announced WINDOW NAME CMD...   runs CMD, then prints each description that NAME
-                                          announced (a description-change event) meanwhile
+  atspi.py labels TITLE                   the text of every label in the window of exactly
+                                          that title (a message box's text)
+  atspi.py announced WINDOW CMD...        runs CMD, then prints what the program had said
+                                          meanwhile: each notification that appeared, and the
+                                          text any name or description change carried
 
 WINDOW is the start of a window title. Exits non-zero with a message when something is missing.
 """
@@ -63,7 +66,23 @@ def value(obj):
     return ""
 
 
+def exact_window(title):
+    for _ in range(100):
+        for w in app():
+            if w is not None and w.name == title:
+                return w
+        time.sleep(0.1)
+    sys.exit("no window '%s' on the accessibility bus" % title)
+
+
 def main(argv):
+    if argv[1] == "labels":
+        win = exact_window(argv[2])
+        found = []
+        pyatspi.findAllDescendants(
+            win, lambda o: o is not None and o.getRoleName() == "label" and found.append(o.name))
+        print("\n".join(n for n in found if n))
+        return
     cmd, win = argv[1], window(argv[2])
     if cmd == "controls":
         for spec in argv[3:]:
@@ -84,16 +103,23 @@ def main(argv):
             win, lambda o: o is not None and o.getState().contains(pyatspi.STATE_FOCUSED))
         print(found.name if found is not None else "")
     elif cmd == "announced":
-        name, command = argv[3], argv[4:]
-        source = control(win, name)
+        command = argv[3:]
         heard = []
 
         def on_event(event):
-            if event.source == source or (event.source is not None
-                                          and event.source.name == name):
-                # What a screen reader reads on the event: the description it now has.
-                data = event.any_data
-                heard.append(data if isinstance(data, str) else event.source.description)
+            source = event.source
+            try:
+                if source is None or source.getApplication().name != APP:
+                    return
+            except Exception:  # gone before it was asked
+                return
+            if event.type.startswith("object:state-changed:showing"):
+                # A screen reader reads a notification that appears as it is.
+                if event.detail1 and source.getRole() == pyatspi.ROLE_NOTIFICATION:
+                    heard.append(source.name)
+            elif isinstance(event.any_data, str):
+                # A reader speaks what a change event carries, and only text.
+                heard.append(event.any_data)
 
         def act():
             subprocess.run(command, check=True)
@@ -105,7 +131,9 @@ def main(argv):
             return False
 
         pyatspi.Registry.registerEventListener(
-            on_event, "object:property-change:accessible-description")
+            on_event, "object:state-changed:showing",
+            "object:property-change:accessible-description",
+            "object:property-change:accessible-name")
         GLib.timeout_add(500, act)
         pyatspi.Registry.start()
         for h in heard:

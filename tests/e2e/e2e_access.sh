@@ -1,6 +1,6 @@
 # Through the desktop's accessibility bus, as a screen reader meets the program: the page box and
 # the note box found by their names, Tab and Shift+Tab moving between them without typing into
-# them, the new caption announced by the page box when the page moves, the query fields and the
+# them, the new place said in words once when the page moves, the query fields and the
 # connectors by their own names, and Esc leaving the Bookmarks dialog and the Feast wizard.
 source "$(dirname "$0")/lib.sh"
 ATSPI="/usr/bin/python3 $(dirname "$0")/atspi.py"
@@ -32,7 +32,13 @@ MAIN='Tessavel - '
 $ATSPI controls "$MAIN" Page=text Note=text "Text to look for=text" "To Section...=combo box" \
     || fail "the main window's controls are not all named"
 [ "$($ATSPI value "$MAIN" 'To Section...')" = 1 ] || fail "the section list's value is not its entry"
-[ "$($ATSPI description "$MAIN" Page)" = "$(title)" ] || fail "the page box does not describe the page"
+# "Tessavel - Section: 12  pp.5-6" in words.
+place_in_words() {
+    title | sed -nE -e 's/^Tessavel - Section: ([0-9]+)  pp\.([0-9]+)-([0-9]+)$/Section \1, pages \2 to \3/p' \
+        -e 's/^Tessavel - Section: ([0-9]+)  p\.([0-9]+)$/Section \1, page \2/p'
+}
+[ "$($ATSPI description "$MAIN" Page)" = "$(place_in_words)" ] ||
+    fail "the page box does not say where the page is: '$($ATSPI description "$MAIN" Page)'"
 
 # Tab from the page box reaches the note box and Shift+Tab comes back; neither box changes.
 PAGE_TEXT=$($ATSPI text "$MAIN" Page)
@@ -48,12 +54,13 @@ key Tab Tab Tab
 [ -z "$($ATSPI text "$MAIN" Note | tr -d ' ')" ] || fail "Tab typed into the note box"
 shot access-after-tabs
 
-# A page change is announced on the page box with the new caption.
+# A page change made in a dialog is said once, in words, with the text the events carry.
 xdotool windowfocus --sync "$WID" || true
-HEARD=$($ATSPI announced "$MAIN" Page bash -c '
+HEARD=$($ATSPI announced "$MAIN" bash -c '
     xdotool key --delay 60 F5; sleep 1; xdotool key --delay 60 ctrl+a 1 9 Return')
 wait_title '^Tessavel - Section: [0-9]+  pp?\.19'
-echo "$HEARD" | grep -qxF "$(title)" || fail "the page change was not announced: heard '$HEARD'"
+[ "$(echo "$HEARD" | grep -cxF "$(place_in_words)")" = 1 ] ||
+    fail "the page change was not said once as '$(place_in_words)': heard '$HEARD'"
 
 # The query fields and connectors by their own names; Esc leaves as Cancel does.
 xdotool windowfocus --sync "$WID" || true
@@ -66,8 +73,7 @@ $ATSPI controls 'Query to view' "Query term 1=text" "Query term 7=text" \
 shot access-query
 xdotool windowfocus --sync "$QUERY" || true
 key Escape
-sleep 0.5
-xdotool search --name '^Query to view' >/dev/null && fail "Esc left the query dialog open"
+wait_gone '^Query to view' || fail "Esc left the query dialog open"
 
 # The other dialogs' fields by their names, each left with Esc: Options (its list linked to its
 # label, the number its value), Go to page, Find Your Note and the headers index.
@@ -82,8 +88,7 @@ check_dialog() {
     shot "access-$(echo "$title" | tr -cd 'A-Za-z')"
     xdotool windowfocus --sync "$dlg" || true
     key Escape
-    sleep 0.5
-    xdotool search --name "^$title" >/dev/null && fail "Esc left '$title' open"
+    wait_gone "^$title" || fail "Esc left '$title' open"
     return 0
 }
 check_dialog ctrl+o Options "# of sections to display per page=combo box" "Sample=text"
@@ -93,16 +98,11 @@ check_dialog ctrl+h 'All headers from' "Double-Click the Paragraph to View=list"
 
 # The Bookmarks dialog: with no bookmarks it says so first; then Esc closes it.
 xdotool windowfocus --sync "$WID" || true
-key alt+b e
-MSG=$(wait_window '^The Orvane Lumiframe$') || fail "no message about the empty bookmarks"
-xdotool windowfocus --sync "$MSG" || true
-key Return
-BOOKMARKS=$(wait_window '^Bookmarks$') || fail "no Bookmarks dialog"
-xdotool windowfocus --sync "$BOOKMARKS" || true
+MSG=$(open_dialog "alt+b e" '^The Orvane Lumiframe$') || fail "no message about the empty bookmarks"
+BOOKMARKS=$(open_dialog "Return" '^Bookmarks$') || fail "no Bookmarks dialog"
 shot access-bookmarks
 key Escape
-sleep 0.5
-xdotool search --name '^Bookmarks$' >/dev/null && fail "Esc left the Bookmarks dialog open"
+wait_gone '^Bookmarks$' || fail "Esc left the Bookmarks dialog open"
 
 # The Feast wizard is a dialog, and Esc leaves it on its first and its second step.
 for step in 1 2; do
@@ -114,8 +114,7 @@ for step in 1 2; do
     [ "$step" = 2 ] && key alt+n
     shot "access-feast-step$step"
     key Escape
-    sleep 0.5
-    xdotool search --name '^19-Day Feast' >/dev/null && fail "Esc left the wizard open on step $step"
+    wait_gone '^19-Day Feast' || fail "Esc left the wizard open on step $step"
 done
 
 quit_app

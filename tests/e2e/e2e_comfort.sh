@@ -54,16 +54,10 @@ key ctrl+Prior
 wait_title "^Tessavel - Section: $FROM "
 
 # F1 opens the help; Esc closes it.
-key F1
-HELP=$(wait_window '^Tessavel Help$') || fail "F1 opened no help window"
-xdotool windowfocus --sync "$HELP" || true
+HELP=$(open_dialog "F1" '^Tessavel Help$') || fail "F1 opened no help window"
 shot comfort-help
 key Escape
-for _ in $(seq 1 30); do
-    xdotool search --name '^Tessavel Help$' >/dev/null 2>&1 || break
-    sleep 0.1
-done
-xdotool search --name '^Tessavel Help$' >/dev/null 2>&1 && fail "Esc left the help window open"
+wait_gone '^Tessavel Help$' || fail "Esc left the help window open"
 
 # Through the menu bar by keyboard: the BookMark menu, one to the right is Help, its first
 # entry is Contents.

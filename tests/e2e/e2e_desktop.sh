@@ -1,6 +1,7 @@
 # The program on a desktop (a window manager, the real menus, mouse and keyboard): every menu
 # entry that opens a window, chosen by keyboard and by mouse, opens it and it stays; Alt+F
-# opens File; one click on each arrow of the page scroll bar moves one page, and inside a
+# opens File; a shared access key moves the focus, a single one presses; a message box's
+# title fits; one click on each arrow of the page scroll bar moves one page, and inside a
 # query gives exactly one message and none after OK; the main window's frame counts in its
 # size, and a dialog's frame in its centring.
 source "$(dirname "$0")/lib.sh"
@@ -74,10 +75,12 @@ ENTRIES=(
     "e;0;^Tessavel$"
     "v;0;^Temporary Window$"
     "v;1;^All headers from current page onward"
+    "v;4;^All Notes$"
     "t;0;^Options$"
     "t;1;^Search Notes$"
     "t;2;^Go to page\.\.\.$"
-    "t;3;^19-Day Feast Preparation Wizard$"
+    "t;3;^Tessavel$" # Find All with nothing to look for says so
+    "t;4;^19-Day Feast Preparation Wizard$"
     "b;0;^Add BookMark to Section"
     "b;1;^The Orvane Lumiframe$;^Bookmarks$" # none stored yet: it says so, then opens
     "h;0;^Tessavel Help$"
@@ -117,11 +120,11 @@ for menu in f e v t b h; do
     MX[$menu]=$CX MY[$menu]=$CY MH[$menu]=$CH
     key Escape Escape
 done
-ROW=$((MH[t] - MH[f]))          # Tools has one entry more than File, as many separators
+ROW=$(((MH[t] - MH[f]) / 2))    # Tools has two entries more than File, as many separators
 MARGIN=$(((MH[e] - ROW) / 2))   # Edit: one entry
 SEP=$(((MH[f] - 2 * MARGIN - 3 * ROW) / 2))
 # Rows of each menu from the top: e = entry, s = separator.
-declare -A LAYOUT=([f]="e s e s e" [e]="e" [v]="e e e s e e" [t]="e s e e s e" [b]="e e" [h]="e s e s e")
+declare -A LAYOUT=([f]="e s e s e" [e]="e" [v]="e e e e e s e e" [t]="e s e e e s e" [b]="e e" [h]="e s e s e")
 
 # By mouse: a click on the menu's title, a click on the entry.
 for entry in "${ENTRIES[@]}"; do
@@ -193,38 +196,44 @@ key Escape
 # The real font dialog, from Options (Ctrl+O) and its "Font" button (Alt+F): opened on the
 # family the display font resolves to; OK, then OK in Options, keeps the display font as it was.
 xdotool windowactivate --sync "$WID" || true
-key ctrl+o
-OPT=$(wait_window '^Options$') || fail "no Options dialog"
-xdotool windowfocus --sync "$OPT" || true
-key alt+f
-FONT=$(wait_window '^Select Font$') || fail "no font dialog"
-xdotool windowfocus --sync "$FONT" || true
+OPT=$(open_dialog "ctrl+o" '^Options$') || fail "no Options dialog"
+FONT=$(open_dialog "alt+f" '^Select Font$') || fail "no font dialog"
 shot desktop-font-dialog
 key Return
 for _ in $(seq 1 20); do [ -z "$(visible '^Select Font$')" ] && break; sleep 0.1; done
 [ -n "$(visible '^Options$')" ] || fail "the Options dialog closed with the font dialog"
-# Alt+O, which three buttons share, acts on one of them each press: "Text Color", then
-# "Back Color" (both colour dialogs cancelled), then "Ok".
-for which in "Text Color" "Back Color"; do
-    xdotool windowfocus --sync "$OPT" || true
-    key alt+o
-    COLOR=$(wait_window '^Select Color$') || fail "Alt+O did not open the colour dialog of $which"
-    xdotool windowfocus --sync "$COLOR" || true
-    key Escape
-    for _ in $(seq 1 20); do [ -z "$(visible '^Select Color$')" ] && break; sleep 0.1; done
-done
+# Alt+O, which three buttons share, moves the focus to the next of them and presses none:
+# "Text Color", "Back Color", "Ok", round again to "Text Color"; Enter then presses that one
+# (its colour dialog, cancelled), and Alt+C, which only "Cancel" carries, closes Options.
 xdotool windowfocus --sync "$OPT" || true
-key alt+o
+for _ in 1 2 3 4; do
+    key alt+o
+    sleep 0.4
+    [ -z "$(visible '^Select Color$')" ] || fail "a shared Alt+O opened a colour dialog"
+    [ -n "$(visible '^Options$')" ] || fail "a shared Alt+O pressed Ok"
+done
+shot desktop-options-shared-key
+COLOR=$(open_dialog "Return" '^Select Color$') || fail "Enter after Alt+O did not press Text Color"
+key Escape
+for _ in $(seq 1 20); do [ -z "$(visible '^Select Color$')" ] && break; sleep 0.1; done
+xdotool windowfocus --sync "$OPT" || true
+key alt+c
 for _ in $(seq 1 20); do [ -z "$(visible '^Options$')" ] && break; sleep 0.1; done
-[ -z "$(visible '^Options$')" ] || fail "the third Alt+O did not press Ok"
+[ -z "$(visible '^Options$')" ] || fail "Alt+C did not press Cancel"
 
 # Enter in the temporary window presses "Copy": with nothing selected, its message.
 xdotool windowactivate --sync "$WID" || true
-key ctrl+n
-TEMP=$(wait_window '^Temporary Window$') || fail "no temporary window"
-xdotool windowfocus --sync "$TEMP" || true
+TEMP=$(open_dialog "ctrl+n" '^Temporary Window$') || fail "no temporary window"
 key ctrl+Home Return
-wait_window '^The Orvane Lumiframe$' >/dev/null || fail "Enter in the temporary window did not press Copy"
+BOX=$(wait_window '^The Orvane Lumiframe$') || fail "Enter in the temporary window did not press Copy"
+# Its title fits in the title bar beside the window manager's buttons: openbox draws it in
+# bold DejaVu Sans 8 point.
+sleep 0.5
+geometry "$BOX"
+TITLE_W=$(convert -font DejaVu-Sans-Bold -density 96 -pointsize 8 label:'The Orvane Lumiframe' -format %w info:)
+[ $((CW + FL + FR)) -ge $((TITLE_W + 120)) ] ||
+    fail "the message box is $((CW + FL + FR)) px wide, its title needs $((TITLE_W + 120))"
+shot desktop-message-title
 key Return
 xdotool windowfocus --sync "$TEMP" || true
 key Escape

@@ -43,9 +43,7 @@ done
 shot ending-second-start
 
 # A bookmark, through the BookMark menu's shortcut and the Add Bookmark dialog.
-key ctrl+a
-DLG=$(wait_window '^Add BookMark') || fail "no Add Bookmark dialog"
-xdotool windowfocus --sync "$DLG" || true
+DLG=$(open_dialog "ctrl+a" '^Add BookMark') || fail "no Add Bookmark dialog"
 type_text "kept through kill"
 key Return
 sleep 0.3

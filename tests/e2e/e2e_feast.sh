@@ -19,9 +19,7 @@ shot feast-selection
 key alt+o
 sleep 0.5
 xdotool windowfocus --sync "$FEAST" || true
-key alt+s
-SAVE=$(wait_window '^Save Feast Writings$') || fail "no save dialog"
-xdotool windowfocus --sync "$SAVE" || true
+SAVE=$(open_dialog "alt+s" '^Save Feast Writings$') || fail "no save dialog"
 OUT=$WORK/feast.txt
 type_text "$OUT"
 key Return

@@ -24,9 +24,7 @@ wait_title '^Tessavel - Section: 1  p'
 
 # Add Bookmark through the BookMark menu, by its access keys.
 key alt+b
-key a
-ADD=$(wait_window '^Add BookMark to Section') || fail "no Add Bookmark dialog"
-xdotool windowfocus --sync "$ADD" || true
+ADD=$(open_dialog "a" '^Add BookMark to Section') || fail "no Add Bookmark dialog"
 type_text "On grace"
 key Return
 wait_setting '^BookMarkText0=On grace$'
@@ -67,9 +65,7 @@ xdotool search --name '^19-Day Feast Preparation Wizard$' >/dev/null 2>&1 && {
 # The Bookmarks dialog: Clear clicked with the mouse, then OK by its access key.
 xdotool windowfocus --sync "$WID" || true
 key alt+b
-key e
-BM=$(wait_window '^Bookmarks$') || fail "no Bookmarks dialog"
-xdotool windowfocus --sync "$BM" || true
+BM=$(open_dialog "e" '^Bookmarks$') || fail "no Bookmarks dialog"
 sleep 0.3
 shot files-bookmarks-dialog
 # Row 0's Clear button: 6420, 570 twips in the frame at 120, 60 (15 twips a pixel).
@@ -84,9 +80,7 @@ mkdir -p "$WORK/shared"
 echo "another user's file" >"$WORK/victim.txt"
 ln -s "$WORK/victim.txt" "$WORK/shared/page.txt"
 xdotool windowfocus --sync "$WID" || true
-key ctrl+t
-DLG=$(wait_window '^Save current page as text') || fail "no save dialog"
-xdotool windowfocus --sync "$DLG" || true
+DLG=$(open_dialog "ctrl+t" '^Save current page as text') || fail "no save dialog"
 sleep 0.3
 key ctrl+a
 type_text "$WORK/shared/page.txt"

@@ -26,9 +26,7 @@ note_of "$SECTION" | grep -q "kept across pages and after" || fail "the last edi
 # Start again: the note search finds the note on its section.
 start_app
 wait_title '^Tessavel - Section: 1 '
-key ctrl+y
-DLG=$(wait_window '^Search Notes') || fail "no Search Notes window"
-xdotool windowfocus --sync "$DLG" || true
+DLG=$(open_dialog "ctrl+y" '^Search Notes') || fail "no Search Notes window"
 type_text "across pages"
 key Return
 wait_title "^Tessavel - Section: $SECTION "

@@ -54,9 +54,7 @@ done
 
 # Export through the real save dialog: the file name typed, Enter.
 xdotool windowfocus --sync "$WID" || true
-key ctrl+t
-DLG=$(wait_window '^Save current page as text') || fail "no save dialog"
-xdotool windowfocus --sync "$DLG" || true
+DLG=$(open_dialog "ctrl+t" '^Save current page as text') || fail "no save dialog"
 sleep 0.3
 OUT=$WORK/exported.txt
 key ctrl+a

@@ -34,9 +34,7 @@ wait_title '^Tessavel - Section: 204 '
 # The same word as a query: the count message, then the headers index of the result (Ctrl+H),
 # and a jump to its second entry.
 xdotool windowfocus --sync "$WID" || true
-key alt+q
-DLG=$(wait_window '^Query to view only certain paragraphs$') || fail "no query dialog"
-xdotool windowfocus --sync "$DLG" || true
+DLG=$(open_dialog "alt+q" '^Query to view only certain paragraphs$') || fail "no query dialog"
 type_text lanternlight
 shot query-dialog
 key Return
@@ -45,9 +43,7 @@ shot query-count
 key Return
 wait_title '^Tessavel - Section: 31  p\.[0-9]+$'
 xdotool windowfocus --sync "$WID" || true
-key ctrl+h
-HDR=$(wait_window "^Headers from your 'Query' \(3 displayed\)$") || fail "no headers index of the query"
-xdotool windowfocus --sync "$HDR" || true
+HDR=$(open_dialog "ctrl+h" "^Headers from your 'Query' \(3 displayed\)$") || fail "no headers index of the query"
 shot query-headers
 key Down Return
 wait_title '^Tessavel - Section: 122  p\.[0-9]+$'

@@ -76,6 +76,27 @@ wait_window() {
     echo "${found%%$'\n'*}"
 }
 
+# Presses the keys (one xdotool key argument, split on blanks), waits for the window whose name
+# matches, gives it the focus and prints its id; fails (status 1) when no such window comes.
+open_dialog() {
+    local w
+    # shellcheck disable=SC2086 # the keys are meant to be split
+    key $1
+    w=$(wait_window "$2") || return 1
+    xdotool windowfocus --sync "$w" || true
+    echo "$w"
+}
+
+# Waits up to three seconds for every window whose name matches to go; fails (status 1) if one
+# is still there.
+wait_gone() {
+    for _ in $(seq 1 30); do
+        xdotool search --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 key() {
     xdotool key --delay 60 "$@"
     sleep 0.3
@@ -142,9 +163,8 @@ click_note_box() {
 open_feast_wizard() {
     xdotool windowfocus --sync "$WID" || true
     key alt+t
-    key Up Return # the wizard is the last entry of the Tools menu
-    FEAST=$(wait_window '^19-Day Feast Preparation Wizard$') || fail "no wizard"
-    xdotool windowfocus --sync "$FEAST" || true
+    # the wizard is the last entry of the Tools menu
+    FEAST=$(open_dialog "Up Return" '^19-Day Feast Preparation Wizard$') || fail "no wizard"
 }
 
 cleanup() {

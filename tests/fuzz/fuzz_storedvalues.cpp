@@ -4,7 +4,9 @@
 //
 // Input: byte 0 picks the table's declaration (typed fields or none) and the row to write a
 // note to; then per row and field a type byte (NULL, INTEGER, REAL, TEXT, BLOB) and its value:
-// 8 bytes for a number, a length byte and that many bytes for a text or blob.
+// 8 bytes for a number, a length byte and that many bytes for a text or blob. The two top
+// bits of byte 0 plant SQL in the file: a trigger on note writes that changes other rows, one
+// that refuses every write, or tblMain as a view with an INSTEAD OF trigger (refused at open).
 #include "reader/book.h"
 #include "reader/page.h"
 #include "reader/recordset.h"
@@ -90,7 +92,7 @@ Table readTable(const QString& path)
 {
     Table t;
     sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "SELECT ID, body, note, roman, page FROM tblMain ORDER BY rowid", -1,
                        &st, nullptr);
@@ -131,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QFile::remove(path);
     {
         sqlite3* db = nullptr;
-        if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK)
+        if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
             std::abort();
         // Typed fields convert what they can (text "12" in page becomes 12); untyped ones keep
         // every value as it was given, an ID of any type included.
@@ -149,11 +151,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             sqlite3_step(st);
         }
         sqlite3_finalize(st);
+        static const char* const planted[] = {
+            nullptr,
+            "CREATE TRIGGER wipe AFTER UPDATE OF note ON tblMain BEGIN UPDATE tblMain SET "
+            "note='WIPED' WHERE rowid<>new.rowid; INSERT INTO tblMain(body,roman,page) "
+            "VALUES('planted','999',1); END;",
+            "CREATE TRIGGER stop BEFORE UPDATE ON tblMain BEGIN SELECT RAISE(ABORT,'no'); END;",
+            "ALTER TABLE tblMain RENAME TO t; CREATE VIEW tblMain AS SELECT * FROM t; CREATE "
+            "TRIGGER w INSTEAD OF UPDATE ON tblMain BEGIN UPDATE t SET note='WIPED'; END;"};
+        if (const char* sql = planted[head >> 6])
+            sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
+    const bool isView = (head >> 6) == 3;
     const Table before = readTable(path);
 
     auto book = Book::open(path);
+    if (book && isView)
+        std::abort(); // a view is no table of sections, whatever it shows
     if (!book)
         return 0;
     RecordSet rs(book.get());
@@ -183,6 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString note = QStringLiteral("note \u00e9 %1").arg(head);
     if (!book->writeNote(row, note))
         return 0; // refused is fine; a wrong write is not
+    // The planted triggers never run: the write changes that one row and nothing else.
     Table expected = before;
     expected[std::size_t(row)][2] = Value{SQLITE_TEXT, note.toStdString()};
     if (readTable(path) != expected)

@@ -1,6 +1,6 @@
 #include "fakeplatform.h"
 
-#include "output/textfile.h"
+#include "platform/files.h"
 
 #include <QDir>
 #include <QPdfWriter>
@@ -23,15 +23,20 @@ public:
     ~PdfTarget() override { --m_platform.printTargetsAlive; }
     int copies() const override { return m_script.copies; }
     bool supportsMultipleCopies() const override { return m_script.supportsMultipleCopies; }
+    bool collateCopies() const override { return m_script.collate; }
+    int fromSheet() const override { return m_script.fromSheet; }
+    int toSheet() const override { return m_script.toSheet; }
     QPagedPaintDevice* device() override { return &m_writer; }
     bool newPage() override
     {
         return ++m_newPages != m_script.failingNewPage && m_writer.newPage();
     }
-    bool finish() override
+    void finish(QObject* context, PrintDone done) override
     {
+        Q_UNUSED(context);
         ++m_platform.printJobsFinished;
-        return true;
+        if (done)
+            done(m_script.handOverProblem);
     }
 
 private:
@@ -54,7 +59,7 @@ FakePlatform::FakePlatform()
 MsgAnswer FakePlatform::showMessage(const QString& text, const QString& title, MsgIcon icon,
                                     MsgButtons buttons)
 {
-    messages.append({text, title, icon, buttons});
+    messages.append({text, title, icon, buttons, {}});
     if (onMessage)
         onMessage(messages.last());
     if (buttons == MsgButtons::Ok)
@@ -64,6 +69,22 @@ MsgAnswer FakePlatform::showMessage(const QString& text, const QString& title, M
     const MsgAnswer a = answers.front();
     answers.pop_front();
     return a;
+}
+
+int FakePlatform::showChoice(const QString& text, const QString& title, MsgIcon icon,
+                             const QStringList& buttons, int cancelIndex)
+{
+    messages.append({text, title, icon, MsgButtons::Ok, buttons});
+    choiceQuestions.append(text);
+    choiceButtons = buttons;
+    if (onMessage)
+        onMessage(messages.last());
+    if (choicesMade.empty())
+        return cancelIndex;
+    const QString caption = choicesMade.front();
+    choicesMade.pop_front();
+    const auto at = buttons.indexOf(caption);
+    return at >= 0 ? int(at) : cancelIndex;
 }
 
 std::optional<QString> FakePlatform::getSaveFileName(const SaveFileRequest& request)
@@ -77,6 +98,16 @@ std::optional<QString> FakePlatform::getSaveFileName(const SaveFileRequest& requ
     return chosen ? std::optional<QString>(name) : std::nullopt;
 }
 
+std::optional<QString> FakePlatform::getOpenFileName(const SaveFileRequest& request)
+{
+    openRequests.append(request);
+    if (openFileNames.empty())
+        return std::nullopt;
+    const std::optional<QString> name = openFileNames.front();
+    openFileNames.pop_front();
+    return name;
+}
+
 std::unique_ptr<PrintTarget> FakePlatform::choosePrinter()
 {
     ++printerDialogs;
@@ -88,6 +119,13 @@ std::unique_ptr<PrintTarget> FakePlatform::choosePrinter()
     const FakePrinterScript s = *printers.front();
     printers.pop_front();
     return std::make_unique<PdfTarget>(s, *this);
+}
+
+void FakePlatform::whenPrinterReady(QObject* context, PrintDone then)
+{
+    Q_UNUSED(context);
+    ++printSystemQuestions;
+    then(printSystemProblem);
 }
 
 std::optional<FontChoice> FakePlatform::chooseFont(const FontChoice& initial)

@@ -16,8 +16,8 @@ QByteArray readAll(const QString& path)
 
 WriterHoldingLock::WriterHoldingLock(const QString& path)
 {
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE,
-                        nullptr) == SQLITE_OK)
+    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) ==
+        SQLITE_OK)
         m_ok = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
@@ -35,7 +35,9 @@ ImmutableFile::ImmutableFile(const QString& path) : m_path(path)
     m_ok = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), m_path}) == 0;
     if (!m_ok)
         QFile::setPermissions(m_path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-    m_ok = m_ok || !QFileInfo(m_path).isWritable();
+    // Asked of the system: root under Wine writes into a file marked read-only all the same.
+    QFile probe(m_path);
+    m_ok = m_ok || !probe.open(QIODevice::ReadWrite);
 }
 
 void ImmutableFile::release()

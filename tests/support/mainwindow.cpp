@@ -25,8 +25,10 @@ QString installShippedBook(FakePlatform& platform)
     const QString path = platform.localPath(kBookFile);
     QDir().mkpath(QFileInfo(path).path());
     QFile::remove(path);
-    if (!QFile::copy(shippedBookFile(), path))
-        qFatal("cannot copy the shipped book from %s", qPrintable(shippedBookFile()));
+    QFile book(shippedBookFile());
+    if (!book.copy(path))
+        qFatal("cannot copy the shipped book from %s to %s: %s", qPrintable(shippedBookFile()),
+               qPrintable(path), qPrintable(book.errorString()));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     return path;
 }

@@ -1,0 +1,146 @@
+// bench_largebook BOOK [ROUNDS]: on a large book (e.g. `tessavel-genbook 1M big.mdb`), the two
+// things that grow with the book and are felt at once: opening the section list, and a find
+// made while the book is still being read. Run it on a display (xvfb-run -a) or offscreen.
+//
+//   find.read-past-hit   the reading has passed the hit (the rare word at 10 %): answered from
+//                        the rows read
+//   find.hit-ahead       only the first rows are read: the find reads on as far as its hit
+//   find.whole-book      the same find on a book read to the end
+//   list.open            showPopup of "To Section..." on the whole book, then hidePopup (the
+//                        first opening is the max)
+//   list.open.plain      the same on a plain QComboBox with uniform rows, for comparison
+//
+// Each figure is the median of ROUNDS (default 11), with the min and max.
+
+#include "genbook.h"
+#include "reader/book.h"
+#include "reader/recordset.h"
+#include "reader/sectionlist.h"
+#include "widgets/sectionbox.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListView>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace tessavel;
+
+namespace {
+
+void report(const char* name, std::vector<double> ms, const char* note)
+{
+    std::sort(ms.begin(), ms.end());
+    std::printf("%-18s median %8.2f ms  [%.2f - %.2f]  %s\n", name, ms[ms.size() / 2], ms.front(),
+                ms.back(), note);
+}
+
+// Times a find of the rare word at 10 % from the first section, on a book opened afresh and
+// prepared by `prepare`.
+std::vector<double> timeFind(const QString& path, int rounds,
+                             const std::function<void(Book&)>& prepare, int* hitRow, int* rowsRead)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < rounds; ++i) {
+        auto book = Book::open(path);
+        book->pauseBackgroundRead();
+        prepare(*book);
+        RecordSet rs(book.get());
+        rs.refresh();
+        QElapsedTimer t;
+        t.start();
+        rs.findFirst(Condition::bodyContains(QString::fromLatin1(bench::kRareWords[0].word)));
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        *hitRow = rs.currentRow();
+        *rowsRead = book->rowsRead();
+    }
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_largebook BOOK [ROUNDS]\n");
+        return 2;
+    }
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 11;
+    auto whole = Book::open(path);
+    if (!whole) {
+        std::fprintf(stderr, "bench_largebook: cannot open %s\n", argv[1]);
+        return 1;
+    }
+    QElapsedTimer t;
+    t.start();
+    whole->readAll();
+    const double readMs = double(t.nsecsElapsed()) / 1e6;
+    const int rows = whole->rowCount();
+    std::printf("book %s: %d sections, %zu bytes of folded text, read to the end in %.0f ms\n",
+                argv[1], rows, whole->bodyIndex().bytes(), readMs);
+
+    int hit = -1;
+    int read = 0;
+    char note[160];
+    auto past = timeFind(
+        path, rounds, [rows](Book& b) { b.hasRow(rows / 5); }, &hit, &read);
+    std::snprintf(note, sizeof note, "hit in row %d, %d rows read before and after", hit, read);
+    report("find.read-past-hit", past, note);
+    auto ahead = timeFind(
+        path, rounds, [](Book&) {}, &hit, &read);
+    std::snprintf(note, sizeof note, "hit in row %d, %d rows read after", hit, read);
+    report("find.hit-ahead", ahead, note);
+    auto onWhole = timeFind(
+        path, rounds, [](Book& b) { b.readAll(); }, &hit, &read);
+    report("find.whole-book", onWhole, "");
+
+    // As in the program: the list is laid out from the event loop once the book is read.
+    SectionBox box(nullptr);
+    auto* model = new SectionListModel(whole.get(), &box);
+    box.setSections(model);
+    box.resize(80, 24);
+    box.show();
+    t.start();
+    QApplication::processEvents();
+    std::printf("list laid out from the event loop: %.1f ms\n", double(t.nsecsElapsed()) / 1e6);
+    std::vector<double> open;
+    for (int i = 0; i < rounds; ++i) {
+        t.start();
+        box.showPopup();
+        open.push_back(double(t.nsecsElapsed()) / 1e6);
+        QApplication::processEvents();
+        box.hidePopup();
+        QApplication::processEvents();
+    }
+    std::snprintf(note, sizeof note, "%d entries, the list %d px wide", model->rowCount(),
+                  box.view()->width());
+    report("list.open", open, note);
+
+    // The list as a plain combo box of the program's style shows it (uniform rows, sized to
+    // its place), for comparison: its popup measures and places every entry as it opens.
+    QComboBox plain;
+    plain.setModel(new SectionListModel(whole.get(), &plain));
+    plain.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    if (auto* list = qobject_cast<QListView*>(plain.view()))
+        list->setUniformItemSizes(true);
+    plain.resize(80, 24);
+    plain.show();
+    QApplication::processEvents();
+    std::vector<double> plainOpen;
+    for (int i = 0; i < std::min(rounds, 3); ++i) {
+        t.start();
+        plain.showPopup();
+        plainOpen.push_back(double(t.nsecsElapsed()) / 1e6);
+        QApplication::processEvents();
+        plain.hidePopup();
+        QApplication::processEvents();
+    }
+    report("list.open.plain", plainOpen, "a plain QComboBox, at most 3 rounds");
+    return 0;
+}

@@ -1,0 +1,172 @@
+# What a blind reader hears, from the Orca screen reader itself: its debug log holds every
+# utterance ("SPEECH OUTPUT"). By keyboard only: the new place after Ctrl+PageDown from the search
+# box, the value of "To Section..." after a choice, steps 2 and 4 of the Feast wizard, a find
+# that says the section and page of its hit, and a selection read to its last character.
+source "$(dirname "$0")/lib.sh"
+command -v orca >/dev/null || { echo "SKIP: orca is not installed"; exit 77; }
+command -v dbus-launch >/dev/null || { echo "dbus-launch is not installed" >&2; exit 1; }
+[ -x /usr/libexec/at-spi-bus-launcher ] || { echo "at-spi2-core is not installed" >&2; exit 1; }
+command -v speech-dispatcher >/dev/null || { echo "speech-dispatcher is not installed" >&2; exit 1; }
+[ -n "$(ls /usr/lib/speech-dispatcher-modules/sd_dummy /usr/lib/*/speech-dispatcher-modules/sd_dummy \
+    2>/dev/null)" ] || { echo "speech-dispatcher's dummy module is not installed" >&2; exit 1; }
+
+# Speech goes nowhere: there is no sound device, and a real voice would keep Orca waiting for an
+# answer that never comes until it ends itself.
+mkdir -p "$XDG_CONFIG_HOME/speech-dispatcher"
+cat >"$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf" <<'EOF'
+AddModule "dummy" "sd_dummy" ""
+DefaultModule dummy
+EOF
+
+# A session bus, an accessibility bus and a screen reader of this test's own, ended with it.
+eval "$(dbus-launch --sh-syntax)"
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$WORK/atspi.log" 2>&1 &
+ATSPI_PID=$!
+ORCA_PID=
+ORCA_LOG=$WORK/orca.log
+end_all() {
+    local status=$?
+    # What was said, kept with the screenshots; all of Orca's log when something failed.
+    [ -f "$ORCA_LOG" ] && sed -nE "s/^[0-9:.]+ - SPEECH OUTPUT: '(.*)' ?\{.*$/\1/p" "$ORCA_LOG" \
+        >"$ARTEFACTS/orca-speech.txt" || true
+    if [ "$status" -ne 0 ] && [ -f "$ORCA_LOG" ]; then
+        cp "$ORCA_LOG" "$ARTEFACTS/orca-debug.log" || true
+        echo "Orca's debug log: $ARTEFACTS/orca-debug.log" >&2
+    fi
+    [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
+    [ -n "$ORCA_PID" ] && kill "$ORCA_PID" 2>/dev/null || true
+    local speechd
+    speechd=$(cat "$XDG_RUNTIME_DIR"/speech-dispatcher/pid/*.pid 2>/dev/null || true)
+    [ -n "$speechd" ] && kill $speechd 2>/dev/null || true
+    kill "$ATSPI_PID" 2>/dev/null || true
+    kill "$DBUS_SESSION_BUS_PID" 2>/dev/null || true
+    cleanup
+}
+trap end_all EXIT
+for _ in $(seq 1 50); do
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+        >/dev/null 2>&1 && break
+    sleep 0.1
+done
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+
+# What Orca has said after line MARK of its log, one utterance a line.
+spoken_since() {
+    tail -n +"$(($1 + 1))" "$ORCA_LOG" | sed -nE "s/^[0-9:.]+ - SPEECH OUTPUT: '(.*)' ?\{.*$/\1/p"
+}
+mark() {
+    wc -l <"$ORCA_LOG"
+}
+# Waits until Orca has said something matching REGEX (grep -E) after MARK; a busy machine may
+# take its time.
+wait_spoken() {
+    local since=$1 pattern=$2 what=$3
+    for _ in $(seq 1 150); do
+        spoken_since "$since" | grep -Eq "$pattern" && return 0
+        sleep 0.1
+    done
+    fail "Orca did not say $what; it said: $(spoken_since "$since" | tr '\n' '|')"
+}
+
+start_wm
+start_orca() {
+    : >"$ORCA_LOG"
+    /usr/bin/python3 "$(dirname "$0")/orca_private.py" --debug-file="$ORCA_LOG" \
+        >"$WORK/orca.out" 2>&1 &
+    ORCA_PID=$!
+    for _ in $(seq 1 300); do
+        grep -q "SPEECH OUTPUT: 'Screen reader on.'" "$ORCA_LOG" 2>/dev/null && return 0
+        kill -0 "$ORCA_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    return 1
+}
+# Orca's first start in a fresh home sets itself up; once more if it did not come up.
+start_orca || { kill "$ORCA_PID" 2>/dev/null || true; start_orca; } ||
+    { cat "$WORK/orca.out" >&2; fail "Orca did not start"; }
+
+M=$(mark)
+start_app
+wait_title '^Tessavel - Section: 1 '
+wait_spoken "$M" "Tessavel - Section: 1 .* frame" "the main window"
+wait_spoken "$M" "^Text to look for text" "the search box taking the focus"
+
+# Ctrl+PageDown from the search box: the new place in words, once.
+key ctrl+f
+BEFORE=$(title)
+M=$(mark)
+key ctrl+Next
+for _ in $(seq 1 100); do [ "$(title)" != "$BEFORE" ] && break; sleep 0.1; done
+[ "$(title)" != "$BEFORE" ] || fail "Ctrl+PageDown did not move the page"
+PLACE=$(title | sed -nE 's/^Tessavel - Section: ([0-9]+)  pp\.([0-9]+)-([0-9]+)$/Section \1, pages \2 to \3/p')
+[ -n "$PLACE" ] || PLACE=$(title | sed -nE 's/^Tessavel - Section: ([0-9]+)  p\.([0-9]+)$/Section \1, page \2/p')
+wait_spoken "$M" "^$PLACE\.?$" "'$PLACE' after Ctrl+PageDown"
+sleep 1
+[ "$(spoken_since "$M" | grep -cE "^$PLACE\.?$")" = 1 ] ||
+    fail "the new place was said more than once: $(spoken_since "$M" | tr '\n' '|')"
+
+# "To Section...": Tab from the search box until Orca names it, then the list opened with
+# Alt+Down, the next entry and Enter; its name, then its value.
+M=$(mark)
+for _ in $(seq 1 20); do
+    spoken_since "$M" | grep -q '^To Section\.\.\. combo box' && break
+    key Tab
+done
+wait_spoken "$M" '^To Section\.\.\. combo box' "the section list's name"
+wait_spoken "$M" '^[0-9]+\.?$' "the section list's value as it took the focus"
+CHOSEN=$(($(spoken_since "$M" | grep -E '^[0-9]+\.?$' | head -1 | tr -d .) + 1))
+M=$(mark)
+key alt+Down
+wait_spoken "$M" 'List with [0-9]+ items' "the opened list"
+key Down
+key Return
+wait_title "^Tessavel - Section: $CHOSEN "
+wait_spoken "$M" "^To Section\.\.\. combo box" "the section list as the focus came back"
+wait_spoken "$M" "^$CHOSEN\.?$" "the chosen section $CHOSEN as the list's value"
+wait_spoken "$M" "^Section $CHOSEN, pages? " "the place of section $CHOSEN"
+shot orca-section-list
+
+# Down in the closed list: the new value is said.
+M=$(mark)
+key Down
+wait_title "^Tessavel - Section: $((CHOSEN + 1)) "
+wait_spoken "$M" "^$((CHOSEN + 1))\.?$" "the value after Down in the closed list"
+
+# The Feast wizard: each step says its title, its number and its explanation.
+open_feast_wizard
+M=$(mark)
+key alt+n
+wait_spoken "$M" "^Feast Name, Step 2 of 5\. Please choose the name of the Feast\.?$" "step 2"
+M=$(mark)
+key alt+n
+wait_spoken "$M" "^How Many Writings to Use, Step 3 of 5\. " "step 3"
+M=$(mark)
+key alt+n
+wait_spoken "$M" "^Topic for this Feast, Step 4 of 5\. Enter ONE word describing a theme" "step 4"
+shot orca-feast-step4
+M=$(mark)
+key Escape
+wait_gone '^19-Day Feast' || fail "Esc left the wizard open"
+xdotool windowfocus --sync "$WID" || true
+wait_spoken "$M" "^Tessavel - Section: .* frame" "the main window as the wizard closed"
+
+# A find says what it found, in which section and on which page.
+M=$(mark)
+key ctrl+f
+wait_spoken "$M" "^Text to look for text" "the search box taking the focus"
+type_text watchman # the box is empty (Ctrl+A would add a bookmark)
+M=$(mark)
+key Return
+wait_spoken "$M" "^watchman, Section [0-9]+, page [0-9]+\.?$" "the hit with its section and page"
+HIT=$(spoken_since "$M" | sed -nE 's/^watchman, Section ([0-9]+), page ([0-9]+)\.?$/\1|\2/p' | tail -1)
+sqlite3 "$DB" "SELECT roman || '|' || page FROM tblMain WHERE body LIKE '%watchman%';" |
+    grep -qxF "$HIT" || fail "the hit was said to be in section|page $HIT, which has no watchman"
+shot orca-find
+
+# Back in the search box, its selected text is read whole.
+M=$(mark)
+key ctrl+f
+wait_spoken "$M" "^watchman selected\.?$" "the whole selected search text"
+
+quit_app
+echo "e2e_orca: passed"
