@@ -17,6 +17,7 @@
 #include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -104,19 +105,73 @@ struct PrintAnswer
 constexpr int kPrintServerWaitMs = 5000;
 constexpr int kHandOverWaitMs = 20000;
 
+// The print system's library is loaded the first time printing needs it, not at every start:
+// it brings Kerberos, Avahi and TLS with it, some twenty libraries the first page never uses.
+// Without it there is no print system to talk to (printing to a file still works).
+struct CupsLibrary
+{
+    decltype(&::cupsServer) server = nullptr;
+    decltype(&::ippPort) port = nullptr;
+    decltype(&::cupsEncryption) encryption = nullptr;
+    decltype(&::httpConnect2) connect = nullptr;
+    decltype(&::httpSetTimeout) setTimeout = nullptr;
+    decltype(&::httpClose) close = nullptr;
+    decltype(&::ippNewRequest) newRequest = nullptr;
+    decltype(&::ippDelete) deleteIpp = nullptr;
+    decltype(&::cupsDoRequest) doRequest = nullptr;
+    decltype(&::cupsLastError) lastError = nullptr;
+    decltype(&::cupsLastErrorString) lastErrorString = nullptr;
+    decltype(&::cupsAddOption) addOption = nullptr;
+    decltype(&::cupsFreeOptions) freeOptions = nullptr;
+    decltype(&::cupsPrintFile2) printFile = nullptr;
+    bool loaded = false;
+};
+
+const CupsLibrary& cups()
+{
+    // Thread-safe once: the print threads and the window may ask first.
+    static const CupsLibrary library = [] {
+        CupsLibrary l;
+        QLibrary lib(QStringLiteral("cups"), 2);
+        if (!lib.load())
+            return l;
+        auto get = [&lib](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(lib.resolve(name));
+            return fn != nullptr;
+        };
+        l.loaded = get(l.server, "cupsServer") && get(l.port, "ippPort") &&
+                   get(l.encryption, "cupsEncryption") && get(l.connect, "httpConnect2") &&
+                   get(l.setTimeout, "httpSetTimeout") && get(l.close, "httpClose") &&
+                   get(l.newRequest, "ippNewRequest") && get(l.deleteIpp, "ippDelete") &&
+                   get(l.doRequest, "cupsDoRequest") && get(l.lastError, "cupsLastError") &&
+                   get(l.lastErrorString, "cupsLastErrorString") &&
+                   get(l.addOption, "cupsAddOption") && get(l.freeOptions, "cupsFreeOptions") &&
+                   get(l.printFile, "cupsPrintFile2");
+        return l;
+    }();
+    return library;
+}
+
 QString printServerName()
 {
-    return QString::fromLocal8Bit(cupsServer());
+    if (!cups().loaded)
+        return qEnvironmentVariable("CUPS_SERVER", QStringLiteral("localhost"));
+    return QString::fromLocal8Bit(cups().server());
 }
 
 http_t* connectPrintServer(int waitMs, bool* timedOut)
 {
-    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                waitMs, nullptr);
+    const CupsLibrary& c = cups();
+    if (timedOut)
+        *timedOut = false;
+    if (!c.loaded)
+        return nullptr;
+    http_t* http =
+        c.connect(c.server(), c.port(), nullptr, AF_UNSPEC, c.encryption(), 1, waitMs, nullptr);
     if (timedOut)
         *timedOut = !http && (errno == ETIMEDOUT || errno == EINPROGRESS);
     if (http)
-        httpSetTimeout(http, waitMs / 1000.0, nullptr, nullptr);
+        c.setTimeout(http, waitMs / 1000.0, nullptr, nullptr);
     return http;
 }
 
@@ -130,12 +185,13 @@ QString askPrintServer()
         return timedOut ? QStringLiteral("the print system (%1) cannot be reached.")
                               .arg(printServerName())
                         : QString();
-    ipp_t* response = cupsDoRequest(http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+    const CupsLibrary& c = cups();
+    ipp_t* response = c.doRequest(http, c.newRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
     QString problem;
-    if (!response && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
+    if (!response && c.lastError() != IPP_STATUS_ERROR_NOT_FOUND)
         problem = QStringLiteral("the print system (%1) does not answer.").arg(printServerName());
-    ippDelete(response);
-    httpClose(http);
+    c.deleteIpp(response);
+    c.close(http);
     return problem;
 }
 
@@ -166,18 +222,19 @@ QString handOver(const CupsJob& job)
     if (!http) {
         problem = QStringLiteral("the print system (%1) cannot be reached.").arg(printServerName());
     } else {
+        const CupsLibrary& c = cups();
         cups_option_t* options = nullptr;
         int count = 0;
         for (const auto& [name, value] : job.options)
-            count = cupsAddOption(name.constData(), value.constData(), count, &options);
+            count = c.addOption(name.constData(), value.constData(), count, &options);
         const QByteArray file = QFile::encodeName(job.spool);
-        const int id = cupsPrintFile2(http, job.queue.constData(), file.constData(),
-                                      job.title.constData(), count, options);
+        const int id = c.printFile(http, job.queue.constData(), file.constData(),
+                                   job.title.constData(), count, options);
         if (id == 0)
             problem = QStringLiteral("the printer %1 did not take the job: %2")
-                          .arg(QString::fromLocal8Bit(job.queue), sentence(cupsLastErrorString()));
-        cupsFreeOptions(count, options);
-        httpClose(http);
+                          .arg(QString::fromLocal8Bit(job.queue), sentence(c.lastErrorString()));
+        c.freeOptions(count, options);
+        c.close(http);
     }
     QFile::remove(job.spool);
     return problem;
