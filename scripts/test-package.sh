@@ -277,6 +277,11 @@ cat "$WORK/lintian.log"
 if grep -Eq '^[EW]: ' "$WORK/lintian.log"; then
     fail "lintian reports errors or warnings"
 fi
+# The hardening tags are only informational here, yet a program that lost its hardening
+# flags must not pass.
+if grep -Eq '^I: .* hardening-' "$WORK/lintian.log"; then
+    fail "lintian reports a program built without hardening"
+fi
 echo "ok: lintian"
 
 if ! may_install; then
