@@ -288,19 +288,26 @@ private Q_SLOTS:
     void readOnlyBookCopied_data()
     {
         QTest::addColumn<QString>("place");
+        QTest::addColumn<bool>("programFolderIsCurrent");
         QTest::addColumn<bool>("told");
-        QTest::newRow("installed with the program") << "d:\\vornik\\vornik.mdb" << false;
+        QTest::newRow("installed with the program") << "d:\\vornik\\vornik.mdb" << false << false;
         QTest::newRow("installed in another family folder")
-            << "d:\\vetrin\\vornik\\vornik.mdb" << false;
-        QTest::newRow("the user's family folder") << "c:\\qelvar\\vornik\\vornik.mdb" << true;
-        QTest::newRow("the current folder") << "vornik.mdb" << true;
+            << "d:\\vetrin\\vornik\\vornik.mdb" << false << false;
+        QTest::newRow("the user's family folder")
+            << "c:\\qelvar\\vornik\\vornik.mdb" << false << true;
+        QTest::newRow("the current folder") << "vornik.mdb" << false << true;
+        // Installed beside the program and started in its folder, as a shortcut does.
+        QTest::newRow("the current folder, the program's own") << "vornik.mdb" << true << false;
     }
 
     void readOnlyBookCopied()
     {
         QFETCH(QString, place);
+        QFETCH(bool, programFolderIsCurrent);
         QFETCH(bool, told);
         FakePlatform platform;
+        if (programFolderIsCurrent)
+            platform.drives = DriveMap(platform.driveC(), QDir::currentPath());
         const QString local = platform.localPath(place);
         QVERIFY(QDir().mkpath(QFileInfo(local).absolutePath()));
         writeBook(local, readerBook());

@@ -3,6 +3,7 @@
 #include "reader/book.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 
 namespace tessavel {
@@ -62,10 +63,16 @@ std::optional<OwnCopy> makeOwnCopy(Platform& platform, const QString& local, QSt
 
 namespace {
 
-// A place in the installation's shared data folder (drive d:), where the package puts the book.
-bool installedWithProgram(const QString& place)
+// A place in the installation's shared data folder (drive d:), where the package puts the book,
+// or the book found in the working folder when that folder is the installation's own (a
+// shortcut that starts the program beside its book).
+bool installedWithProgram(const Platform& platform, const QString& place, const QString& local)
 {
-    return place.startsWith(QLatin1String("d:\\"), Qt::CaseInsensitive);
+    if (place.startsWith(QLatin1String("d:\\"), Qt::CaseInsensitive))
+        return true;
+    const QFileInfo installed(platform.localPath(QStringLiteral("d:\\") + kFileName));
+    return installed.exists() &&
+           installed.canonicalFilePath() == QFileInfo(local).canonicalFilePath();
 }
 
 QString lockedBookQuestion(const QString& local, int waitedMs)
@@ -185,7 +192,7 @@ UserBook openUserBook(Platform& platform, int lockedWaitMs)
     found.local = own->local;
     // The book installed with the program is read-only for every user: a copy of one's own is
     // the usual first start, not news. Only a book the user put somewhere else is explained.
-    if (installedWithProgram(*place))
+    if (installedWithProgram(platform, *place, from))
         return found;
     platform.showMessage(
         QStringLiteral("The book file %1 cannot be written, so your notes could "
