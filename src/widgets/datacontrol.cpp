@@ -2,27 +2,77 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace tessavel {
 
+namespace {
+
+// The arrows are drawn, not written: the control face has no arrow glyphs, and looking for a
+// face that has them sorts every installed font at start.
+class ArrowButton final : public QToolButton
+{
+public:
+    ArrowButton(DataControl::Arrow arrow, QWidget* parent) : QToolButton(parent), m_arrow(arrow) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QToolButton::paintEvent(event); // the button itself: raised, pressed, focused
+        using Arrow = DataControl::Arrow;
+        const bool left = m_arrow == Arrow::First || m_arrow == Arrow::Previous;
+        const bool bar = m_arrow == Arrow::First || m_arrow == Arrow::Last;
+        const qreal h = std::max(5.0, height() * 0.4);
+        const qreal w = h * 0.8;
+        const qreal barWidth = std::max(1.5, h / 6);
+        const qreal gap = bar ? 1.0 : 0.0;
+        const qreal total = w + (bar ? barWidth + gap : 0.0);
+        const qreal x = (width() - total) / 2;
+        const qreal top = (height() - h) / 2;
+        const qreal middle = height() / 2.0;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                   QPalette::ButtonText));
+        const qreal tip = left ? x + (bar ? barWidth + gap : 0.0) : x;
+        if (left) {
+            const QPointF triangle[] = {{tip, middle}, {tip + w, top}, {tip + w, top + h}};
+            p.drawPolygon(triangle, 3);
+            if (bar)
+                p.drawRect(QRectF(x, top, barWidth, h));
+        } else {
+            const QPointF triangle[] = {{tip, top}, {tip, top + h}, {tip + w, middle}};
+            p.drawPolygon(triangle, 3);
+            if (bar)
+                p.drawRect(QRectF(x + w + gap, top, barWidth, h));
+        }
+    }
+
+private:
+    DataControl::Arrow m_arrow;
+};
+
+} // namespace
+
 DataControl::DataControl(RecordSet& records, QWidget* parent) : QWidget(parent), m_records(records)
 {
-    auto make = [this](const QString& glyph, const char* name, const QString& tip, Arrow which) {
-        auto* b = new QToolButton(this);
+    auto make = [this](const char* name, const QString& tip, Arrow which) {
+        QToolButton* b = new ArrowButton(which, this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setText(glyph);
         b->setToolTip(tip);
         b->setAccessibleName(tip);
         b->setFocusPolicy(Qt::TabFocus);
         connect(b, &QToolButton::clicked, this, [this, which] { click(which); });
         return b;
     };
-    m_first = make(QStringLiteral("|\u25C0"), "datMainFirst", tr("First section"), Arrow::First);
-    m_previous =
-        make(QStringLiteral("\u25C0"), "datMainPrevious", tr("Previous section"), Arrow::Previous);
-    m_next = make(QStringLiteral("\u25B6"), "datMainNext", tr("Next section"), Arrow::Next);
-    m_last = make(QStringLiteral("\u25B6|"), "datMainLast", tr("Last section"), Arrow::Last);
+    m_first = make("datMainFirst", tr("First section"), Arrow::First);
+    m_previous = make("datMainPrevious", tr("Previous section"), Arrow::Previous);
+    m_next = make("datMainNext", tr("Next section"), Arrow::Next);
+    m_last = make("datMainLast", tr("Last section"), Arrow::Last);
     m_caption = new QLabel(this);
     m_caption->setAlignment(Qt::AlignCenter);
     m_caption->setFrameShape(QFrame::Panel);
