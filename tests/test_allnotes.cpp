@@ -68,6 +68,15 @@ QStringList storedNotes(const QString& path)
     return out;
 }
 
+// Each entry as one text, every field shown, to compare lists of them.
+QStringList entryTexts(const std::vector<NoteEntry>& notes)
+{
+    QStringList out;
+    for (const NoteEntry& n : notes)
+        out << QStringList{n.section, n.page, n.begins, n.note}.join(QLatin1Char('|'));
+    return out;
+}
+
 } // namespace
 
 class TestAllNotes final : public QObject
@@ -98,6 +107,63 @@ private Q_SLOTS:
         QByteArray edited = "\xEF\xBB\xBF" + text;
         edited.replace("Page: \n", "Page:\n");
         QVERIFY(parseNotesFile(edited).notes == notes);
+    }
+
+    // A file saved again on Windows: its lines end in CR LF. Each line then loses one CR before
+    // its LF, so a note's own CR LF, written as a CR at the end of its line, comes back.
+    void lineEndsOfAnEditedFile_data()
+    {
+        std::vector<NoteEntry> notes;
+        for (const auto& [row, note] : awkwardNotes())
+            notes.push_back({row, QString::number(row + 1), QString::number(row * 3),
+                             QStringLiteral("The first words..."), note});
+        const QByteArray lf = notesFileText(notes);
+        QByteArray crlf = lf;
+        crlf.replace("\n", "\r\n");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("LF, as written") << lf << entryTexts(notes);
+        QTest::newRow("CR LF throughout") << crlf << entryTexts(notes);
+        QTest::newRow("CR LF and a byte order mark") << "\xEF\xBB\xBF" + crlf << entryTexts(notes);
+        QTest::newRow("CR LF, no line break at the end") << crlf.chopped(2) << entryTexts(notes);
+        // an editor that left the CR LF breaks of the notes as they were: those are line ends
+        QByteArray kept = lf;
+        kept.replace("\r\n", "\n").replace("\n", "\r\n");
+        std::vector<NoteEntry> plain = notes;
+        for (NoteEntry& n : plain)
+            n.note.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QTest::newRow("CR LF, the notes' own breaks kept") << kept << entryTexts(plain);
+    }
+
+    void lineEndsOfAnEditedFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, expected);
+        const NotesFile file = parseNotesFile(bytes);
+        QVERIFY2(file.ok(), qPrintable(file.error));
+        QCOMPARE(entryTexts(file.notes), expected);
+    }
+
+    // Through the window: the file saved with CR LF is imported, not refused.
+    void importACrLfFile()
+    {
+        MainWindowFixture fixture(notesBook());
+        auto& [platform, state, w] = fixture;
+        const QString path = m_cwd.filePath(QStringLiteral("windows-notes.txt"));
+        {
+            QByteArray text = notesFileText(
+                {{-1, "3", "6", "", "first\r\nline two"}, {-1, "5", "10", "", "second"}});
+            text.replace("\n", "\r\n");
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
+        platform.openFileNames.push_back(path);
+        w->ImportNotes();
+        QCOMPARE(platform.lastMessage(), QStringLiteral("2 notes were written into the book."));
+        const QStringList notes = storedNotes(fixture.bookPath());
+        QCOMPARE(notes[2], QStringLiteral("first\r\nline two"));
+        QCOMPARE(notes[4], QStringLiteral("second"));
     }
 
     // Export, then import into a fresh copy of the book: every note the same, byte for byte.
