@@ -324,6 +324,42 @@ private Q_SLOTS:
         QCOMPARE(storedNotes(fixture.bookPath()), before);
     }
 
+    // The filter looks through the whole of each note, though the list shows its first line.
+    void filterLooksThroughTheWholeNote_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("sections");
+        QTest::newRow("a first line") << "MORNING" << QStringList{"8", "11"};
+        QTest::newRow("a later line only") << "Second LINE" << QStringList{"8"};
+        QTest::newRow("first line of one, later line of another")
+            << "evening" << QStringList{"2", "11"};
+        QTest::newRow("a section") << "11" << QStringList{"11"};
+        QTest::newRow("a page") << "16" << QStringList{"8"};
+        QTest::newRow("in no note") << "lantern" << QStringList{};
+    }
+
+    void filterLooksThroughTheWholeNote()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, sections);
+        MainWindowFixture fixture(notesBook());
+        auto& [platform, state, w] = fixture;
+        writeNotes(*w->book(), {{7, QStringLiteral("On the morning\r\nsecond line")},
+                                {1, QStringLiteral("  Prayer of the evening")},
+                                {10, QStringLiteral("quiet morning\nand the EVENING bell")}});
+        w->mnuAllNotes->trigger();
+        QPointer<frmAllNotes> list = w->allNotesWindow();
+        QVERIFY(list);
+        list->txtFilter->setText(filter);
+        QAbstractItemModel* m = list->tvwNotes->model();
+        QStringList shown;
+        for (int r = 0; r < list->shownCount(); ++r)
+            shown << m->index(r, 0).data().toString();
+        QCOMPARE(shown, sections);
+        if (!sections.isEmpty()) // the note's first line is what the list still shows
+            QVERIFY(!m->index(0, 2).data().toString().contains(QLatin1Char('\n')));
+    }
+
     // The list: book order, the first line of each note, the filter, and Enter goes there.
     void listFilterAndGoThere()
     {

@@ -352,7 +352,7 @@ int NotesListModel::columnCount(const QModelIndex& parent) const
 QVariant NotesListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() ||
-        (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+        (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != FilterRole))
         return {};
     const NoteEntry& n = entry(index.row());
     switch (index.column()) {
@@ -361,7 +361,7 @@ QVariant NotesListModel::data(const QModelIndex& index, int role) const
     case PageColumn:
         return n.page;
     case NoteColumn:
-        return role == Qt::ToolTipRole ? n.note : noteFirstLine(n.note);
+        return role == Qt::DisplayRole ? noteFirstLine(n.note) : n.note;
     default:
         return {};
     }
