@@ -58,8 +58,8 @@ Sections studyBook()
 }
 
 // Section 2 is longer than a page shows: "lantern" before the cut (at 100), across it (31,495),
-// where the cut's warning stands (31,550) and far past it (40,000); "truncated" and
-// "characters", words of the warning, only past it.
+// where the cut's warning stands (31,550) and far past it (40,000); "characters", a word of the
+// warning, only past it. Section 3 says "characters" too.
 Sections longSectionBook()
 {
     QString body = QStringLiteral("Section 2 ");
@@ -69,11 +69,11 @@ Sections longSectionBook()
     put(100, QStringLiteral("lantern"));
     put(31495, QStringLiteral("lantern"));
     put(31550, QStringLiteral("lantern"));
-    put(35000, QStringLiteral(" truncated, characters "));
+    put(35000, QStringLiteral(" characters "));
     put(40000, QStringLiteral("lantern ends here."));
     return {section(QStringLiteral("1"), 1, QStringLiteral("Section 1 is short.")),
             section(QStringLiteral("2"), 2, body),
-            section(QStringLiteral("3"), 3, QStringLiteral("Section 3 follows."))};
+            section(QStringLiteral("3"), 3, QStringLiteral("Section 3 follows, with characters."))};
 }
 
 // A key pressed in the main window, made active first (a dialog may have had the focus).
@@ -727,6 +727,26 @@ private Q_SLOTS:
             QCOMPARE(w->txtMain->selText(), QStringLiteral("lantern"));
             QCOMPARE(w->txtMain->selStart(), selStart);
         }
+    }
+
+    // Next looks for the next hit in the text the page shows, not in the cut's warning after it.
+    void nextDoesNotFindTheWarning()
+    {
+        MainWindowFixture fixture(longSectionBook());
+        auto& [platform, state, w] = fixture;
+        w->activateWindow();
+        w->optFind[1]->setChecked(true); // any part
+        w->txtFind->setText(QStringLiteral("ends here"));
+        w->cmdFind[frmMain::FindFirst]->click();
+        QCOMPARE(roman(*w), QStringLiteral("2"));
+        // the warning says "characters" twice, section 2 only far past the cut: the next hit is
+        // the one in section 3
+        w->txtFind->setText(QStringLiteral("characters"));
+        w->txtMain->setSel(5, 0);
+        w->cmdFind[frmMain::FindNext]->click();
+        QCOMPARE(roman(*w), QStringLiteral("3"));
+        QCOMPARE(w->txtMain->selText(), QStringLiteral("characters"));
+        QVERIFY(platform.messages.isEmpty());
     }
 
     // F3 and Ctrl+Shift+G do what Next and Previous do, hit for hit.
