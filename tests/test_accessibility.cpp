@@ -832,6 +832,45 @@ private Q_SLOTS:
         QCOMPARE(listening.said().join(QStringLiteral(" | ")),
                  QStringLiteral("Whole book, ") + placeOfCaption(w.windowTitle()));
     }
+
+    // A hit the page does not show, past its cut, has only its place said: not the page's first
+    // letters, not the cut's warning.
+    void aHitPastTheCutSaysOnlyWhere_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("before the cut") << "lantern"
+                                        << "lantern, Section 2, page 2";
+        QTest::newRow("at the very start") << "Section 2 begins"
+                                           << "Section 2 begins, Section 2, page 2";
+        QTest::newRow("past the cut") << "beacon"
+                                      << "Section 2, page 2";
+        QTest::newRow("past the cut, a word the warning holds") << "truncated"
+                                                                << "Section 2, page 2";
+    }
+
+    void aHitPastTheCutSaysOnlyWhere()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, expected);
+        QString body = QStringLiteral("Section 2 begins ");
+        auto put = [&body](qsizetype at, const QString& word) {
+            body += QString(at - body.size(), QLatin1Char('x')) + word;
+        };
+        put(100, QStringLiteral(" lantern "));
+        put(35000, QStringLiteral(" beacon and truncated, the end."));
+        MainWindowFixture fixture(
+            {section(QStringLiteral("1"), 1, QStringLiteral("Section 1 is short.")),
+             section(QStringLiteral("2"), 2, body)});
+        frmMain& w = *fixture.w;
+        Listening listening;
+        if (!listening.active())
+            QSKIP("accessibility cannot be switched on here");
+        w.optFind[1]->setChecked(true); // any part
+        w.txtFind->setText(search);
+        w.cmdFind[frmMain::FindFirst]->click();
+        QCOMPARE(listening.said().join(QStringLiteral(" | ")), expected);
+    }
 };
 
 QTEST_MAIN(TestAccessibility)

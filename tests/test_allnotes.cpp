@@ -68,6 +68,15 @@ QStringList storedNotes(const QString& path)
     return out;
 }
 
+// Each entry as one text, every field shown, to compare lists of them.
+QStringList entryTexts(const std::vector<NoteEntry>& notes)
+{
+    QStringList out;
+    for (const NoteEntry& n : notes)
+        out << QStringList{n.section, n.page, n.begins, n.note}.join(QLatin1Char('|'));
+    return out;
+}
+
 } // namespace
 
 class TestAllNotes final : public QObject
@@ -98,6 +107,63 @@ private Q_SLOTS:
         QByteArray edited = "\xEF\xBB\xBF" + text;
         edited.replace("Page: \n", "Page:\n");
         QVERIFY(parseNotesFile(edited).notes == notes);
+    }
+
+    // A file saved again on Windows: its lines end in CR LF. Each line then loses one CR before
+    // its LF, so a note's own CR LF, written as a CR at the end of its line, comes back.
+    void lineEndsOfAnEditedFile_data()
+    {
+        std::vector<NoteEntry> notes;
+        for (const auto& [row, note] : awkwardNotes())
+            notes.push_back({row, QString::number(row + 1), QString::number(row * 3),
+                             QStringLiteral("The first words..."), note});
+        const QByteArray lf = notesFileText(notes);
+        QByteArray crlf = lf;
+        crlf.replace("\n", "\r\n");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("LF, as written") << lf << entryTexts(notes);
+        QTest::newRow("CR LF throughout") << crlf << entryTexts(notes);
+        QTest::newRow("CR LF and a byte order mark") << "\xEF\xBB\xBF" + crlf << entryTexts(notes);
+        QTest::newRow("CR LF, no line break at the end") << crlf.chopped(2) << entryTexts(notes);
+        // an editor that left the CR LF breaks of the notes as they were: those are line ends
+        QByteArray kept = lf;
+        kept.replace("\r\n", "\n").replace("\n", "\r\n");
+        std::vector<NoteEntry> plain = notes;
+        for (NoteEntry& n : plain)
+            n.note.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QTest::newRow("CR LF, the notes' own breaks kept") << kept << entryTexts(plain);
+    }
+
+    void lineEndsOfAnEditedFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, expected);
+        const NotesFile file = parseNotesFile(bytes);
+        QVERIFY2(file.ok(), qPrintable(file.error));
+        QCOMPARE(entryTexts(file.notes), expected);
+    }
+
+    // Through the window: the file saved with CR LF is imported, not refused.
+    void importACrLfFile()
+    {
+        MainWindowFixture fixture(notesBook());
+        auto& [platform, state, w] = fixture;
+        const QString path = m_cwd.filePath(QStringLiteral("windows-notes.txt"));
+        {
+            QByteArray text = notesFileText(
+                {{-1, "3", "6", "", "first\r\nline two"}, {-1, "5", "10", "", "second"}});
+            text.replace("\n", "\r\n");
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
+        platform.openFileNames.push_back(path);
+        w->ImportNotes();
+        QCOMPARE(platform.lastMessage(), QStringLiteral("2 notes were written into the book."));
+        const QStringList notes = storedNotes(fixture.bookPath());
+        QCOMPARE(notes[2], QStringLiteral("first\r\nline two"));
+        QCOMPARE(notes[4], QStringLiteral("second"));
     }
 
     // Export, then import into a fresh copy of the book: every note the same, byte for byte.
@@ -256,6 +322,42 @@ private Q_SLOTS:
         QCOMPARE(platform.messages.last().icon, MsgIcon::Exclamation);
         QVERIFY(platform.choiceQuestions.isEmpty());
         QCOMPARE(storedNotes(fixture.bookPath()), before);
+    }
+
+    // The filter looks through the whole of each note, though the list shows its first line.
+    void filterLooksThroughTheWholeNote_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("sections");
+        QTest::newRow("a first line") << "MORNING" << QStringList{"8", "11"};
+        QTest::newRow("a later line only") << "Second LINE" << QStringList{"8"};
+        QTest::newRow("first line of one, later line of another")
+            << "evening" << QStringList{"2", "11"};
+        QTest::newRow("a section") << "11" << QStringList{"11"};
+        QTest::newRow("a page") << "16" << QStringList{"8"};
+        QTest::newRow("in no note") << "lantern" << QStringList{};
+    }
+
+    void filterLooksThroughTheWholeNote()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, sections);
+        MainWindowFixture fixture(notesBook());
+        auto& [platform, state, w] = fixture;
+        writeNotes(*w->book(), {{7, QStringLiteral("On the morning\r\nsecond line")},
+                                {1, QStringLiteral("  Prayer of the evening")},
+                                {10, QStringLiteral("quiet morning\nand the EVENING bell")}});
+        w->mnuAllNotes->trigger();
+        QPointer<frmAllNotes> list = w->allNotesWindow();
+        QVERIFY(list);
+        list->txtFilter->setText(filter);
+        QAbstractItemModel* m = list->tvwNotes->model();
+        QStringList shown;
+        for (int r = 0; r < list->shownCount(); ++r)
+            shown << m->index(r, 0).data().toString();
+        QCOMPARE(shown, sections);
+        if (!sections.isEmpty()) // the note's first line is what the list still shows
+            QVERIFY(!m->index(0, 2).data().toString().contains(QLatin1Char('\n')));
     }
 
     // The list: book order, the first line of each note, the filter, and Enter goes there.

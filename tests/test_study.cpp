@@ -14,6 +14,7 @@
 #include "mainwindow.h"
 #include "pdftools.h"
 #include "reader/book.h"
+#include "reader/page.h"
 #include "search/findall.h"
 #include "widgets/controls.h"
 #include "widgets/datacontrol.h"
@@ -54,6 +55,25 @@ Sections studyBook()
                         .arg(i)
                         .arg(i % 3 == 0 ? QStringLiteral("lantern") : QStringLiteral("river"))));
     return out;
+}
+
+// Section 2 is longer than a page shows: "lantern" before the cut (at 100), across it (31,495),
+// where the cut's warning stands (31,550) and far past it (40,000); "characters", a word of the
+// warning, only past it. Section 3 says "characters" too.
+Sections longSectionBook()
+{
+    QString body = QStringLiteral("Section 2 ");
+    auto put = [&body](qsizetype at, const QString& word) {
+        body += QString(at - body.size(), QLatin1Char('x')) + word;
+    };
+    put(100, QStringLiteral("lantern"));
+    put(31495, QStringLiteral("lantern"));
+    put(31550, QStringLiteral("lantern"));
+    put(35000, QStringLiteral(" characters "));
+    put(40000, QStringLiteral("lantern ends here."));
+    return {section(QStringLiteral("1"), 1, QStringLiteral("Section 1 is short.")),
+            section(QStringLiteral("2"), 2, body),
+            section(QStringLiteral("3"), 3, QStringLiteral("Section 3 follows, with characters."))};
 }
 
 // A key pressed in the main window, made active first (a dialog may have had the focus).
@@ -664,6 +684,69 @@ private Q_SLOTS:
         QTRY_COMPARE(platform.messages.size(), 1);
         QVERIFY(platform.lastMessage().startsWith(
             QStringLiteral("Section 1 is not among the sections of the query.")));
+    }
+
+    // Only text the page shows is selected: a Find All hit past the cut shows its section with
+    // nothing selected, never a part of the warning.
+    void findAllHitPastTheCutIsNotSelected_data()
+    {
+        QTest::addColumn<int>("hit");      // the row of the Find All list
+        QTest::addColumn<int>("selStart"); // -1: nothing selected
+        QTest::newRow("before the cut") << 0 << 100;
+        QTest::newRow("across the cut") << 1 << -1;
+        QTest::newRow("where the warning stands") << 2 << -1;
+        QTest::newRow("far past the cut") << 3 << -1;
+    }
+
+    void findAllHitPastTheCutIsNotSelected()
+    {
+        QFETCH(int, hit);
+        QFETCH(int, selStart);
+        MainWindowFixture fixture(longSectionBook());
+        auto& [platform, state, w] = fixture;
+        w->activateWindow();
+        w->optFind[1]->setChecked(true); // any part
+        w->txtFind->setText(QStringLiteral("lantern"));
+        w->mnuFindAll->trigger();
+        QPointer<frmFindAll> fa = w->findAllWindow();
+        QVERIFY(fa);
+        QCOMPARE(fa->model()->rowCount(), 4);
+        // The page view selects the search box's text of its own: with the box empty, what is
+        // selected is the hit's doing alone.
+        w->txtFind->clear();
+        // first a hit that is selected: nothing of it is left selected after the next
+        for (int row : {0, hit}) {
+            fa->tvwHits->setCurrentIndex(fa->model()->index(row, 0));
+            QTest::keyClick(fa->tvwHits, Qt::Key_Return);
+        }
+        QCOMPARE(roman(*w), QStringLiteral("2"));
+        QVERIFY(w->txtMain->text().size() > kPageTextLimit); // the page is cut
+        if (selStart < 0) {
+            QCOMPARE(w->txtMain->selText(), QString());
+        } else {
+            QCOMPARE(w->txtMain->selText(), QStringLiteral("lantern"));
+            QCOMPARE(w->txtMain->selStart(), selStart);
+        }
+    }
+
+    // Next looks for the next hit in the text the page shows, not in the cut's warning after it.
+    void nextDoesNotFindTheWarning()
+    {
+        MainWindowFixture fixture(longSectionBook());
+        auto& [platform, state, w] = fixture;
+        w->activateWindow();
+        w->optFind[1]->setChecked(true); // any part
+        w->txtFind->setText(QStringLiteral("ends here"));
+        w->cmdFind[frmMain::FindFirst]->click();
+        QCOMPARE(roman(*w), QStringLiteral("2"));
+        // the warning says "characters" twice, section 2 only far past the cut: the next hit is
+        // the one in section 3
+        w->txtFind->setText(QStringLiteral("characters"));
+        w->txtMain->setSel(5, 0);
+        w->cmdFind[frmMain::FindNext]->click();
+        QCOMPARE(roman(*w), QStringLiteral("3"));
+        QCOMPARE(w->txtMain->selText(), QStringLiteral("characters"));
+        QVERIFY(platform.messages.isEmpty());
     }
 
     // F3 and Ctrl+Shift+G do what Next and Previous do, hit for hit.

@@ -39,6 +39,7 @@ frmAllNotes::frmAllNotes(const Book& book, Actions actions, QWidget* parent)
     m_filter->setSourceModel(m_model);
     m_filter->setFilterCaseSensitivity(Qt::CaseInsensitive);
     m_filter->setFilterKeyColumn(-1); // the section, the page or the note
+    m_filter->setFilterRole(NotesListModel::FilterRole);
     tvwNotes = new QTableView(this);
     tvwNotes->setObjectName(QStringLiteral("tvwNotes"));
     tvwNotes->setAccessibleName(QStringLiteral("Notes"));

@@ -56,17 +56,22 @@ void frmMain::cmdFind_Click(int index)
             kAppTitle, MsgIcon::Information);
         return;
     }
-    const qsizetype at = selectionStartIn(txtMain->text(), search);
+    // The text before the cut: the warning after it holds no hit.
+    const QString shown = txtMain->text().left(kPageTextLimit);
+    const qsizetype at = selectionStartIn(shown, search);
     if (at > 0) {
         txtMain->setFocus();
         txtMain->setSel(at, search.size());
     }
-    SayHit(std::max<qsizetype>(at, 0), search.size());
+    // A hit at the very first character is not selected but is still the one found.
+    const bool atStart = shown.startsWith(search, Qt::CaseInsensitive);
+    SayHit(at > 0 ? at : atStart ? 0 : -1, search.size());
 }
 
 bool frmMain::FindInPage(const QString& searchText)
 {
-    const qsizetype at = findInPageIndex(txtMain->text(), txtMain->selStart(), searchText);
+    const qsizetype at =
+        findInPageIndex(txtMain->text().left(kPageTextLimit), txtMain->selStart(), searchText);
     if (at < 0)
         return false;
     txtMain->setSel(at, searchText.size());
@@ -77,12 +82,17 @@ bool frmMain::FindInPage(const QString& searchText)
 
 void frmMain::SayHit(qsizetype at, qsizetype length)
 {
-    const PageSection* section = sectionAt(m_pageSections, at);
+    // A hit the page does not show (past the cut, or not found in it at all) has no words to
+    // say: the place is said alone, that of the section found, which leads the page.
+    const qsizetype shown = std::min<qsizetype>(txtMain->text().size(), kPageTextLimit);
+    const bool onPage = at >= 0 && at + length <= shown;
+    const PageSection* section = sectionAt(m_pageSections, onPage ? at : 0);
     if (!section)
         return;
-    const QString found = txtMain->text().mid(at, length).trimmed();
-    SayLater(found + QStringLiteral(", ") +
-             spokenPlace(section->roman, section->page, section->page, m_state.gInQuery));
+    const QString place =
+        spokenPlace(section->roman, section->page, section->page, m_state.gInQuery);
+    SayLater(onPage ? txtMain->text().mid(at, length).trimmed() + QStringLiteral(", ") + place
+                    : place);
 }
 
 void frmMain::cmdQuery_Click(int index)

@@ -21,6 +21,8 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace tessavel {
 
 // Study: where the reader left off, back and forward, every hit in context, find again by key
@@ -266,8 +268,11 @@ void frmMain::GoToHit(const FoundHit& hit, qsizetype length)
     // The record set may have changed since the list was made (a new query).
     if (!showRowOrSayWhy(hit.row))
         return;
-    // The section is the first on the page: its text starts the page's.
-    if (hit.at >= 0 && hit.at + length <= txtMain->text().size()) {
+    // The section is the first on the page: its text starts the page's. A hit past the text
+    // shown before the cut is not on the page: the section is shown, nothing selected, as Next
+    // does there.
+    const qsizetype shown = std::min<qsizetype>(txtMain->text().size(), kPageTextLimit);
+    if (hit.at >= 0 && hit.at + length <= shown) {
         txtMain->setSel(hit.at, length);
     }
     activateWindow();

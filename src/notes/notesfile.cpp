@@ -105,7 +105,14 @@ NotesFile parseNotesFile(const QByteArray& bytes)
     }
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    // This program ends its own first line with a bare LF; a CR before it means the file was
+    // saved again with CR LF line ends, so every line loses the one CR of its line end. A
+    // note's own CR LF then comes back as its line ends in two CRs.
+    if (!lines.isEmpty() && lines.first().endsWith(QLatin1Char('\r')))
+        for (QString& line : lines)
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
     auto fail = [&](qsizetype index, const QString& why) {
         file.notes.clear();
         file.error = QStringLiteral("Line %1: %2").arg(index + 1).arg(why);
@@ -345,7 +352,7 @@ int NotesListModel::columnCount(const QModelIndex& parent) const
 QVariant NotesListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() ||
-        (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+        (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != FilterRole))
         return {};
     const NoteEntry& n = entry(index.row());
     switch (index.column()) {
@@ -354,7 +361,7 @@ QVariant NotesListModel::data(const QModelIndex& index, int role) const
     case PageColumn:
         return n.page;
     case NoteColumn:
-        return role == Qt::ToolTipRole ? n.note : noteFirstLine(n.note);
+        return role == Qt::DisplayRole ? noteFirstLine(n.note) : n.note;
     default:
         return {};
     }

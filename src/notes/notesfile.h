@@ -114,6 +114,8 @@ public:
         NoteColumn,
         ColumnCount
     };
+    // What the filter looks through: the whole note, not only the line shown.
+    static constexpr int FilterRole = Qt::UserRole;
     explicit NotesListModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
     void setNotes(std::vector<NoteEntry> notes);
     const NoteEntry& entry(int row) const { return m_notes[std::size_t(row)]; }
