@@ -61,7 +61,7 @@ void frmMain::cmdFind_Click(int index)
         txtMain->setFocus();
         txtMain->setSel(at, search.size());
     }
-    SayHit(std::max<qsizetype>(at, 0), search.size());
+    sayHit(std::max<qsizetype>(at, 0), search.size());
 }
 
 bool frmMain::FindInPage(const QString& searchText)
@@ -71,18 +71,18 @@ bool frmMain::FindInPage(const QString& searchText)
         return false;
     txtMain->setSel(at, searchText.size());
     txtMain->setFocus();
-    SayHit(at, searchText.size());
+    sayHit(at, searchText.size());
     return true;
 }
 
-void frmMain::SayHit(qsizetype at, qsizetype length)
+void frmMain::sayHit(qsizetype at, qsizetype length)
 {
     const PageSection* section = sectionAt(m_pageSections, at);
     if (!section)
         return;
     const QString found = txtMain->text().mid(at, length).trimmed();
-    SayLater(found + QStringLiteral(", ") +
-             spokenPlace(section->roman, section->page, section->page, m_state.gInQuery));
+    sayLater(found + QStringLiteral(", ") +
+             tessavel::spokenPlace(section->roman, section->page, section->page, m_state.gInQuery));
 }
 
 void frmMain::cmdQuery_Click(int index)
@@ -90,7 +90,7 @@ void frmMain::cmdQuery_Click(int index)
     if (index == QueryRun) {
         showOrCreate(m_queryDialog, [this] {
             QueryActions actions;
-            actions.showHeaders = [this] { ShowHeaders(); };
+            actions.showHeaders = [this] { showHeaders(); };
             actions.showPage = [this] {
                 show();
                 repaint();
@@ -108,11 +108,11 @@ void frmMain::cmdQuery_Click(int index)
         m_records.setRecordSource(RecordSource::table());
         m_records.refresh();
         // Said even when the caption stays: the reader is back in the whole book.
-        SayLater(QStringLiteral("Whole book, ") + SpokenPlace());
+        sayLater(QStringLiteral("Whole book, ") + spokenPlace());
     }
 }
 
-void frmMain::ShowHeaders()
+void frmMain::showHeaders()
 {
     if (!m_headers || !m_headers->isVisible()) // a closed one is on its way out
         m_headers = new frmHeaders(m_state, m_platform, m_records, this);
