@@ -1,6 +1,6 @@
 #include "app/settings.h"
 
-#include "options/displayoptions.h"
+#include "app/appstate.h"
 
 #include <QTimer>
 
