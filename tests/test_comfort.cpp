@@ -760,7 +760,7 @@ private Q_SLOTS:
         MainWindowFixture fixture;
         auto& [platform, state, w] = fixture;
         QVERIFY(w);
-        QMenu* help = w->mnuMain[5];
+        QMenu* help = w->mnuMain[frmMain::MenuHelp];
         QCOMPARE(help->actions().first(), w->mnuHelp[frmMain::HelpContents]);
         QCOMPARE(w->mnuHelp[frmMain::HelpContents]->text(), QStringLiteral("&Contents"));
         QVERIFY(help->actions().at(1)->isSeparator());
