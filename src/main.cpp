@@ -98,6 +98,6 @@ int main(int argc, char** argv)
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &main,
                      [&main](QSessionManager&) { main.endFromOutside(); });
     main.show();
-    main.OpenRecordSet();
+    main.openRecordSet();
     return app.exec();
 }

@@ -207,7 +207,7 @@ private Q_SLOTS:
         QCOMPARE(w->txtNote->text(), QStringLiteral("A plain note."));
         // importing the same file again changes nothing and asks nothing
         platform.openFileNames.push_back(exported);
-        w->ImportNotes();
+        w->importNotes();
         QCOMPARE(platform.lastMessage(),
                  QStringLiteral("0 notes were written into the book.\r\n\r\n7 were in the book "
                                 "already."));
@@ -251,7 +251,7 @@ private Q_SLOTS:
         const QStringList buttons{QStringLiteral("Keep &Mine"), QStringLiteral("Take the &File's"),
                                   QStringLiteral("Keep &Both"), QStringLiteral("Cancel")};
         platform.choicesMade.push_back(answer < 0 ? buttons.last() : buttons[answer]);
-        w->ImportNotes();
+        w->importNotes();
         QCOMPARE(platform.choiceQuestions.size(), 1); // only where both differ
         QVERIFY(platform.choiceQuestions[0].startsWith(
             QStringLiteral("Section 3 has a note in the book and another one in the file.")));
@@ -312,7 +312,7 @@ private Q_SLOTS:
             f.write(bytes);
         }
         platform.openFileNames.push_back(path);
-        w->ImportNotes();
+        w->importNotes();
         QCOMPARE(platform.messages.size(), 1);
         QVERIFY2(platform.lastMessage().startsWith(
                      path + QStringLiteral(" is not a notes file that this program can read, so "

@@ -169,7 +169,7 @@ void everyWindowReadable()
         QCOMPARE(box->palette().color(QPalette::Base), QColor(0, 0, 0));
     }
     w->mnuHelp_Click(frmMain::HelpAbout);
-    w->ShowOptions();
+    w->showOptions();
     w->showHelp();
     w->mnuBookMark_Click(frmMain::BookMarkEdit);
     frmSplash splash(platform);
@@ -618,7 +618,7 @@ private Q_SLOTS:
 
         // Copy and the page's text are unchanged by the marks.
         w->txtMain->setSel(0, 5);
-        w->CopySelection();
+        w->copySelection();
         QCOMPARE(platform.clipboard, QStringLiteral("grace"));
         QVERIFY(!w->txtMain->text().contains(QLatin1Char('<')));
 
@@ -760,7 +760,7 @@ private Q_SLOTS:
         MainWindowFixture fixture;
         auto& [platform, state, w] = fixture;
         QVERIFY(w);
-        QMenu* help = w->mnuMain[5];
+        QMenu* help = w->mnuMain[frmMain::MenuHelp];
         QCOMPARE(help->actions().first(), w->mnuHelp[frmMain::HelpContents]);
         QCOMPARE(w->mnuHelp[frmMain::HelpContents]->text(), QStringLiteral("&Contents"));
         QVERIFY(help->actions().at(1)->isSeparator());

@@ -171,18 +171,18 @@ private Q_SLOTS:
         platform.settingsStore = std::make_unique<IniSettings>(m_small);
         AppState state;
         QObject context;
-        QVERIFY(StoreSettings(state, platform, &context));
+        QVERIFY(storeSettings(state, platform, &context));
         fill(m_small);
         state.gCommunityName = QString(8000, QLatin1Char('c'));
-        QVERIFY(!StoreSettings(state, platform, &context));
+        QVERIFY(!storeSettings(state, platform, &context));
         state.gSettings.FontSize = 30;
-        QVERIFY(!StoreSettings(state, platform, &context));
+        QVERIFY(!storeSettings(state, platform, &context));
         QVERIFY(platform.messages.isEmpty());
         QTRY_COMPARE(platform.messages.size(), 1);
         QVERIFY2(platform.lastMessage().contains(m_small + QStringLiteral("/vornik.ini")),
                  qPrintable(platform.lastMessage()));
         makeRoom(m_small);
-        QVERIFY(StoreSettings(state, platform, &context));
+        QVERIFY(storeSettings(state, platform, &context));
         AppState next;
         LoadSettings(next, platform.settings());
         QCOMPARE(next.gSettings.FontSize, qint16(30));

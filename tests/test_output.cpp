@@ -164,7 +164,7 @@ private Q_SLOTS:
         fixture.open();
         const QString pdf = platform.m_dir.filePath(QStringLiteral("print.pdf"));
         platform.printers.push_back(FakePrinterScript{pdf, 1, false});
-        w->PrintPage();
+        w->printPage();
         const int pages = pdfPages(pdf);
         QVERIFY(pages > 1);
         const QString text = pdfText(pdf);
@@ -726,7 +726,7 @@ private Q_SLOTS:
     {
         MainWindowFixture fixture;
         auto& [platform, state, w] = fixture;
-        w->ShowTempWindow();
+        w->showTempWindow();
         QPointer<frmTempWindow> t = w->tempWindow();
         QVERIFY(t);
         QCOMPARE(t->cmdTemp[0]->text(), QStringLiteral("Cl&ose"));
@@ -749,7 +749,7 @@ private Q_SLOTS:
         QVERIFY(w->txtMain->text().startsWith(QStringLiteral("Section 1 ")));
         QTest::keyClick(t->windowHandle(), Qt::Key_Escape);
         QTRY_VERIFY(!t);
-        w->ShowTempWindow();
+        w->showTempWindow();
         t = w->tempWindow();
         QTest::mouseClick(t->cmdTemp[0], Qt::LeftButton);
         QTRY_VERIFY(!t);

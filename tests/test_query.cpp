@@ -195,7 +195,7 @@ private Q_SLOTS:
         QCOMPARE(roman(*w), QStringLiteral("21"));
 
         // headers of the result from its first section, wherever the page is
-        w->ShowHeaders();
+        w->showHeaders();
         frmHeaders* h = w->headersDialog();
         QVERIFY(h);
         QCOMPARE(h->windowTitle(), QStringLiteral("Headers from your 'Query' (12 displayed)"));
@@ -478,10 +478,10 @@ private Q_SLOTS:
         AppState state;
         auto w = open(state, platform, searchBook());
         QTRY_COMPARE(QApplication::activeWindow(), w.get());
-        w->ShowHeaders();
+        w->showHeaders();
         QPointer<frmHeaders> h = w->headersDialog();
         QTRY_COMPARE(QApplication::activeWindow(), h.data());
-        w->ShowHeaders(); // opening it again only brings it to the front
+        w->showHeaders(); // opening it again only brings it to the front
         QCOMPARE(w->headersDialog(), h.data());
         w->activateWindow();
         QTRY_COMPARE(platform.beeps, 1);

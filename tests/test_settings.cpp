@@ -521,7 +521,7 @@ private Q_SLOTS:
         AppState state;
         QObject context;
         block(platform, how);
-        QVERIFY(!StoreSettings(state, platform, &context));
+        QVERIFY(!storeSettings(state, platform, &context));
         QVERIFY(platform.messages.isEmpty()); // never inside the handler that changed a setting
         QTRY_COMPARE(platform.messages.size(), 1);
         const ShownMessage& m = platform.messages.first();
@@ -533,17 +533,17 @@ private Q_SLOTS:
                      m.text.contains(QStringLiteral("kept only until the program ends")),
                  qPrintable(m.text));
         // the same cause again: not told again, and not at exit either
-        QVERIFY(!StoreSettings(state, platform, &context));
-        QVERIFY(!StoreSettingsAtExit(state, platform));
+        QVERIFY(!storeSettings(state, platform, &context));
+        QVERIFY(!storeSettingsAtExit(state, platform));
         QTest::qWait(20);
         QCOMPARE(platform.messages.size(), 1);
         // once it can be saved again, everything is there; a new failure is told again
         unblock(platform);
         state.gSettings.FontSize = 24;
-        QVERIFY(StoreSettings(state, platform, &context));
+        QVERIFY(storeSettings(state, platform, &context));
         QCOMPARE(nextRun(platform).gSettings.FontSize, qint16(24));
         block(platform, how);
-        QVERIFY(!StoreSettings(state, platform, &context));
+        QVERIFY(!storeSettings(state, platform, &context));
         QTRY_COMPARE(platform.messages.size(), 2);
     }
 
@@ -552,7 +552,7 @@ private Q_SLOTS:
         FakePlatform platform;
         AppState state;
         block(platform, Block::FileIsAFolder);
-        QVERIFY(!StoreSettingsAtExit(state, platform));
+        QVERIFY(!storeSettingsAtExit(state, platform));
         QCOMPARE(platform.messages.size(), 1); // at once: no event loop follows
         QVERIFY2(platform.lastMessage().contains(QStringLiteral("lost")),
                  qPrintable(platform.lastMessage()));

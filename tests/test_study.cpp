@@ -350,11 +350,11 @@ private Q_SLOTS:
             dlg->cmbPage->setEditText(QStringLiteral("19"));
             dlg->cmdGoto[0]->click();
         } else if (kind == QLatin1String("headers")) {
-            w->ShowHeaders();
+            w->showHeaders();
             QPointer<frmHeaders> h = w->headersDialog();
             QVERIFY(h);
             h->lstAll->setCurrentRow(4); // from section 4 onward: the fifth is 8
-            h->GoToSelected();
+            h->goToSelected();
         } else if (kind == QLatin1String("bookmark"))
             w->mnuBookMark[frmMain::BookMarkFirstSlot]->trigger();
         else if (kind == QLatin1String("note")) {
@@ -854,7 +854,7 @@ private Q_SLOTS:
             Output o;
             o.page = w->txtMain->text();
             w->txtMain->selectAll();
-            w->CopySelection();
+            w->copySelection();
             o.clipboard = platform.clipboard;
             const QString file = m_cwd.filePath(tag + QStringLiteral(".txt"));
             platform.saveFileNames.push_back(file);
@@ -865,7 +865,7 @@ private Q_SLOTS:
             if (hasPdfTools()) {
                 const QString pdf = m_cwd.filePath(tag + QStringLiteral(".pdf"));
                 platform.printers.push_back(FakePrinterScript{pdf});
-                w->PrintPage();
+                w->printPage();
                 o.pdfText = pdfText(pdf);
             }
             return o;

@@ -10,6 +10,9 @@
 
 namespace tessavel {
 
+// The most sections one page shows; ParagraphsPerPage stays within 1 and this.
+inline constexpr int kMaxSectionsPerPage = 10;
+
 // The display settings; 16-bit booleans hold -1 for true and 0 for false.
 struct ViewSettings
 {

@@ -1,6 +1,6 @@
 #include "app/settings.h"
 
-#include "options/displayoptions.h"
+#include "app/appstate.h"
 
 #include <QTimer>
 
@@ -250,7 +250,7 @@ QString settingsNotSavedMessage(const QString& location, const QString& reason, 
     return text;
 }
 
-bool StoreSettings(AppState& s, Platform& platform, QObject* context)
+bool storeSettings(AppState& s, Platform& platform, QObject* context)
 {
     SettingsBackend& store = platform.settings();
     if (SaveSettings(s, store)) {
@@ -268,7 +268,7 @@ bool StoreSettings(AppState& s, Platform& platform, QObject* context)
     return false;
 }
 
-bool StoreSettingsAtExit(AppState& s, Platform& platform)
+bool storeSettingsAtExit(AppState& s, Platform& platform)
 {
     SettingsBackend& store = platform.settings();
     if (SaveSettings(s, store))

@@ -100,11 +100,11 @@ bool SaveSettings(const AppState& state, SettingsBackend& store);
 // clean exit. When the store cannot be written the user is told once (again only after a
 // save has succeeded in between), after the current event has ended: the caller may be a
 // button's handler. `context` ends the pending message if it goes first.
-bool StoreSettings(AppState& state, Platform& platform, QObject* context);
+bool storeSettings(AppState& state, Platform& platform, QObject* context);
 
 // At exit: saves the store and, when it cannot be written and the user has not been told yet,
 // tells them now what is lost.
-bool StoreSettingsAtExit(AppState& state, Platform& platform);
+bool storeSettingsAtExit(AppState& state, Platform& platform);
 
 // What the user is told when the store cannot be written.
 QString settingsNotSavedMessage(const QString& location, const QString& reason, bool atExit);

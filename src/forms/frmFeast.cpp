@@ -253,7 +253,7 @@ void frmFeast::cmdNext_Click(int index)
     switch (index) {
     case 0:
         m_state.gCommunityName = txtCommunityName->text();
-        StoreSettings(m_state, m_platform, this);
+        storeSettings(m_state, m_platform, this);
         goToStep(2);
         break;
     case 1:

@@ -46,9 +46,9 @@ frmHeaders::frmHeaders(AppState& state, Platform& platform, RecordSet& records, 
     cmdAll->setObjectName(QStringLiteral("cmdAll"));
     placeTwips(cmdAll, 3660, 4680, 1800, 435);
 
-    connect(cmdOk, &QPushButton::clicked, this, &frmHeaders::GoToSelected);
+    connect(cmdOk, &QPushButton::clicked, this, &frmHeaders::goToSelected);
     connect(cmdAll, &QPushButton::clicked, this, &frmHeaders::unload);
-    connect(lstAll, &QListWidget::itemDoubleClicked, this, [this] { GoToSelected(); });
+    connect(lstAll, &QListWidget::itemDoubleClicked, this, [this] { goToSelected(); });
 
     // Load: the list is built before the window is shown.
     {
@@ -80,7 +80,7 @@ void frmHeaders::Form_Deactivate()
     bringToFront(this);
 }
 
-void frmHeaders::GoToSelected()
+void frmHeaders::goToSelected()
 {
     if (m_unloaded)
         return;
@@ -116,7 +116,7 @@ bool frmHeaders::eventFilter(QObject* watched, QEvent* event)
             if (event->type() == QEvent::KeyPress)
                 m_enterPressed = !e->isAutoRepeat() || m_enterPressed;
             else if (!e->isAutoRepeat() && std::exchange(m_enterPressed, false))
-                GoToSelected();
+                goToSelected();
             if (event->type() == QEvent::KeyRelease || !m_enterPressed)
                 return true;
         }

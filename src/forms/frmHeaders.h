@@ -31,7 +31,7 @@ public:
 
     const HeaderList& headers() const { return m_list; }
 
-    void GoToSelected();
+    void goToSelected();
 
 protected:
     void reject() override;

@@ -172,7 +172,7 @@ frmGoto* frmMain::gotoDialog() const
     return m_goto.data();
 }
 
-void frmMain::OpenRecordSet()
+void frmMain::openRecordSet()
 {
     m_records.setRecordSource(RecordSource::table());
     m_records.refresh();
@@ -278,22 +278,22 @@ void frmMain::SetPageCaption(const QString& firstPage, const QString& lastPage)
 {
     setWindowTitle(
         pageCaption(fieldText(m_records.field(u"roman")), firstPage, lastPage, m_state.gInQuery));
-    m_spokenPlace =
-        spokenPlace(fieldText(m_records.field(u"roman")), firstPage, lastPage, m_state.gInQuery);
+    m_spokenPlace = tessavel::spokenPlace(fieldText(m_records.field(u"roman")), firstPage, lastPage,
+                                          m_state.gInQuery);
     // The page box tells where it is when it gets the focus; a screen reader hears the move.
     txtMain->setAccessibleDescription(m_spokenPlace);
     if (windowTitle() != m_spokenCaption) {
         m_spokenCaption = windowTitle();
-        SayLater(m_spokenPlace);
+        sayLater(m_spokenPlace);
     }
 }
 
-QString frmMain::SpokenPlace() const
+QString frmMain::spokenPlace() const
 {
     return m_spokenPlace;
 }
 
-void frmMain::SayLater(const QString& words)
+void frmMain::sayLater(const QString& words)
 {
     m_pendingSpeech = words;
     if (!m_speechTimer) {
@@ -373,7 +373,7 @@ void frmMain::mnuFile_Click(int index)
 {
     switch (index) {
     case FilePrint:
-        PrintPage();
+        printPage();
         break;
     case FileExport:
         ExportPage();
@@ -391,10 +391,10 @@ void frmMain::mnuView_Click(int index)
 {
     switch (index) {
     case ViewTempWindow:
-        ShowTempWindow();
+        showTempWindow();
         break;
     case ViewHeaders:
-        ShowHeaders();
+        showHeaders();
         break;
     case ViewNoteWindow:
         m_state.gSettings.ViewNote = isTrue(m_state.gSettings.ViewNote) ? 0 : kTrue;
@@ -411,15 +411,15 @@ void frmMain::mnuTools_Click(int index)
 {
     switch (index) {
     case ToolsOptions:
-        ShowOptions();
+        showOptions();
         break;
     case ToolsFindNote:
         if (!mnuView[ViewNoteWindow]->isChecked())
             mnuView_Click(ViewNoteWindow); // the note search needs the note pane
-        ShowNoteSearch();
+        showNoteSearch();
         break;
     case ToolsFeast:
-        ShowFeast();
+        showFeast();
         break;
     case ToolsGoto:
         showOrCreate(m_goto, [this] { return new frmGoto(m_state, m_platform, m_records, this); });
@@ -697,7 +697,7 @@ void frmMain::Form_Unload()
         if (!SaveSettings(m_state, m_platform.settings()))
             qWarning("%s", qPrintable(m_platform.settings().lastError()));
     } else {
-        StoreSettingsAtExit(m_state, m_platform);
+        storeSettingsAtExit(m_state, m_platform);
     }
     if (!told.isEmpty()) {
         if (m_endingFromOutside)

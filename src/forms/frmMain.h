@@ -133,7 +133,7 @@ public:
     // The load step, before the window is shown. False when the program must end here.
     bool Form_Load();
     // Opens the record set on the whole table; its first repositioning shows the first page.
-    void OpenRecordSet();
+    void openRecordSet();
     // The same shutdown as Exit, asked for by a signal or the end of the desktop session:
     // nothing waits for an answer.
     void endFromOutside();
@@ -144,9 +144,9 @@ public:
     // What a screen reader says once this turn of the event loop is over: where the page now
     // is, or what a find found there. A later call in the same turn replaces it, so that one
     // move is said once.
-    void SayLater(const QString& words);
+    void sayLater(const QString& words);
     // The page's place in words, as the caption gives it.
-    QString SpokenPlace() const;
+    QString spokenPlace() const;
     void ArrangeMainWindow();
     void Form_Resize();
     void applyDisplaySettingsToBoxes();
@@ -164,17 +164,17 @@ public:
     void mnuHelp_Click(int index);
 
     // Text search, query and headers index
-    void ShowHeaders();
+    void showHeaders();
     void cmdFind_Click(int index);
     bool FindInPage(const QString& searchText);
     // Has the screen reader say the text found at `at` and the section and page it lies on.
-    void SayHit(qsizetype at, qsizetype length);
+    void sayHit(qsizetype at, qsizetype length);
     void cmdQuery_Click(int index);
     frmHeaders* headersDialog() const;
     frmQuery* queryDialog() const;
 
     // Notes, bookmarks and the note search
-    void ShowNoteSearch();
+    void showNoteSearch();
     void BuildBookmarkMenu();
     void mnuBookMark_Click(int index);
     // False while the note pane is off: the note box is then out of reach.
@@ -184,22 +184,22 @@ public:
     frmBookMark* bookmarkDialog() const;
 
     // Printing, export, copy and the temporary window
-    void PrintPage();
+    void printPage();
     void ExportPage();
-    void ShowTempWindow();
-    void CopySelection();
+    void showTempWindow();
+    void copySelection();
     void mnuEdit_Click(int index);
     frmTempWindow* tempWindow() const;
 
     // Display options and the view menus
-    void ShowOptions();
+    void showOptions();
     void ApplyDisplayFont();
     void mnuFont_Click(int index);
     void mnuPara_Click(int index);
     frmoptions* optionsDialog() const;
 
     // The Feast preparation wizard
-    void ShowFeast();
+    void showFeast();
     frmFeast* feastWizard() const;
 
     // Reading comfort: zoom, the search box from anywhere, whole pages, the marks on the page
@@ -213,24 +213,24 @@ public:
     frmHelp* helpWindow() const;
 
     // Study: where the reader left off, back and forward, every hit in context, find again by key
-    void GoBack();
-    void GoForward();
-    void ShowFindAll();
+    void goBack();
+    void goForward();
+    void showFindAll();
     // Makes a book row current; one the record set does not hold (a query has left it out)
     // is said so once the current event is over. True when the row is current.
     bool showRowOrSayWhy(int row);
-    void GoToHit(const FoundHit& hit, qsizetype length);
-    void GoToLeftOff();
+    void goToHit(const FoundHit& hit, qsizetype length);
+    void goToLeftOff();
     frmFindAll* findAllWindow() const;
     // All notes: the list, its export to a notes file and the import of one
-    void ShowAllNotes();
-    void ExportNotes();
-    void ImportNotes();
-    void GoToNoteSection(int row);
+    void showAllNotes();
+    void exportNotes();
+    void importNotes();
+    void goToNoteSection(int row);
     frmAllNotes* allNotesWindow() const;
     QAction* mnuAllNotes = nullptr; // View, All Notes...
     // The section numbers beside the page
-    void ShowSectionNumbers(bool shown);
+    void showSectionNumbers(bool shown);
     SectionMargin* sectionMargin() const { return m_margin; }
     QAction* mnuSectionNumbers = nullptr; // View, Section Numbers
     const PlaceHistory& history() const { return m_history; }

@@ -22,7 +22,7 @@ SaveFileRequest notesFileRequest(const QString& title)
 
 } // namespace
 
-void frmMain::ShowAllNotes()
+void frmMain::showAllNotes()
 {
     if (!m_book)
         return;
@@ -34,9 +34,9 @@ void frmMain::ShowAllNotes()
         return;
     }
     frmAllNotes::Actions actions;
-    actions.goTo = [this](int row) { GoToNoteSection(row); };
-    actions.exportNotes = [this] { ExportNotes(); };
-    actions.importNotes = [this] { ImportNotes(); };
+    actions.goTo = [this](int row) { goToNoteSection(row); };
+    actions.exportNotes = [this] { exportNotes(); };
+    actions.importNotes = [this] { importNotes(); };
     m_allNotes = new frmAllNotes(*m_book, std::move(actions), this);
     bringToFront(m_allNotes);
 }
@@ -46,7 +46,7 @@ frmAllNotes* frmMain::allNotesWindow() const
     return m_allNotes.data();
 }
 
-void frmMain::GoToNoteSection(int row)
+void frmMain::goToNoteSection(int row)
 {
     if (!showRowOrSayWhy(row))
         return;
@@ -55,7 +55,7 @@ void frmMain::GoToNoteSection(int row)
         txtNote->setFocus();
 }
 
-void frmMain::ExportNotes()
+void frmMain::exportNotes()
 {
     if (!m_book)
         return;
@@ -96,7 +96,7 @@ void frmMain::ExportNotes()
         kTitle, MsgIcon::Information);
 }
 
-void frmMain::ImportNotes()
+void frmMain::importNotes()
 {
     if (!m_book)
         return;
@@ -115,7 +115,7 @@ void frmMain::ImportNotes()
                                kTitle, MsgIcon::Exclamation);
         return;
     }
-    const ImportOutcome outcome = importNotes(*m_book, m_platform, file->notes);
+    const ImportOutcome outcome = tessavel::importNotes(*m_book, m_platform, file->notes);
     // The note box shows what the book now holds for the section shown.
     if (m_records.hasCurrent())
         m_records.setBookmark(m_records.bookmark());

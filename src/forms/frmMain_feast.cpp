@@ -11,7 +11,7 @@ namespace tessavel {
 
 // The Feast preparation wizard
 
-void frmMain::ShowFeast()
+void frmMain::showFeast()
 {
     // An open wizard is brought to the front as it is, at its current step.
     showOrCreate(m_feast, [this] {

@@ -293,7 +293,7 @@ protected:
         const int key = e->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
         if (enter && (e->modifiers() & Qt::ShiftModifier))
-            m_main.ShowFindAll();
+            m_main.showFindAll();
         else if (enter)
             m_main.cmdFind_Click(frmMain::FindNext);
         m_main.txtMain->setSel(m_main.txtMain->selStart(), 0);
@@ -314,7 +314,7 @@ void frmMain::initSearch()
     for (int i = 0; i < QueryButtonCount; ++i)
         connect(cmdQuery[std::size_t(i)], &QPushButton::clicked, this,
                 [this, i] { cmdQuery_Click(i); });
-    connect(cmdGoTo, &QPushButton::clicked, this, [this] { ShowHeaders(); });
+    connect(cmdGoTo, &QPushButton::clicked, this, [this] { showHeaders(); });
     txtFind->installEventFilter(new FindKeys(*this));
     mnuView[ViewHeaders]->setEnabled(true);
 }

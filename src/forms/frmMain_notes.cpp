@@ -13,7 +13,7 @@ namespace tessavel {
 
 // Notes, bookmarks and the note search
 
-void frmMain::ShowNoteSearch()
+void frmMain::showNoteSearch()
 {
     showOrCreate(m_noteSearch, [this] {
         return new frmNoteSearch(

@@ -11,7 +11,7 @@ namespace tessavel {
 
 // Display options and the view menus
 
-void frmMain::ShowOptions()
+void frmMain::showOptions()
 {
     // Opening again starts from the settings in force, never from a half-edited copy.
     if (m_options) {
@@ -54,7 +54,7 @@ void frmMain::mnuFont_Click(int index)
 
 void frmMain::settingsChanged()
 {
-    StoreSettings(m_state, m_platform, this);
+    storeSettings(m_state, m_platform, this);
 }
 
 void frmMain::mnuPara_Click(int index)

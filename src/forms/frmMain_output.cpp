@@ -15,7 +15,7 @@ namespace tessavel {
 
 // Printing, export, copy and the temporary window
 
-void frmMain::PrintPage()
+void frmMain::printPage()
 {
     // The print system is asked off the window's thread first: a stopped print server would
     // otherwise hold the printer dialog, and the window, for minutes.
@@ -45,7 +45,7 @@ void frmMain::ExportPage()
                               exportText(windowTitle(), txtMain->text(), txtNote->text())});
 }
 
-void frmMain::ShowTempWindow()
+void frmMain::showTempWindow()
 {
     // Never more than one: a new opening shows the current page.
     if (m_tempWindow) {
@@ -64,10 +64,10 @@ frmTempWindow* frmMain::tempWindow() const
 void frmMain::mnuEdit_Click(int index)
 {
     if (index == EditCopy)
-        CopySelection();
+        copySelection();
 }
 
-void frmMain::CopySelection()
+void frmMain::copySelection()
 {
     // Always the page box's selection, whichever box has the focus.
     if (txtMain->selLength() < 2) {

@@ -65,7 +65,7 @@ void frmMain::cmdFind_Click(int index)
     }
     // A hit at the very first character is not selected but is still the one found.
     const bool atStart = shown.startsWith(search, Qt::CaseInsensitive);
-    SayHit(at > 0 ? at : atStart ? 0 : -1, search.size());
+    sayHit(at > 0 ? at : atStart ? 0 : -1, search.size());
 }
 
 bool frmMain::FindInPage(const QString& searchText)
@@ -76,11 +76,11 @@ bool frmMain::FindInPage(const QString& searchText)
         return false;
     txtMain->setSel(at, searchText.size());
     txtMain->setFocus();
-    SayHit(at, searchText.size());
+    sayHit(at, searchText.size());
     return true;
 }
 
-void frmMain::SayHit(qsizetype at, qsizetype length)
+void frmMain::sayHit(qsizetype at, qsizetype length)
 {
     // A hit the page does not show (past the cut, or not found in it at all) has no words to
     // say: the place is said alone, that of the section found, which leads the page.
@@ -90,8 +90,8 @@ void frmMain::SayHit(qsizetype at, qsizetype length)
     if (!section)
         return;
     const QString place =
-        spokenPlace(section->roman, section->page, section->page, m_state.gInQuery);
-    SayLater(onPage ? txtMain->text().mid(at, length).trimmed() + QStringLiteral(", ") + place
+        tessavel::spokenPlace(section->roman, section->page, section->page, m_state.gInQuery);
+    sayLater(onPage ? txtMain->text().mid(at, length).trimmed() + QStringLiteral(", ") + place
                     : place);
 }
 
@@ -100,7 +100,7 @@ void frmMain::cmdQuery_Click(int index)
     if (index == QueryRun) {
         showOrCreate(m_queryDialog, [this] {
             QueryActions actions;
-            actions.showHeaders = [this] { ShowHeaders(); };
+            actions.showHeaders = [this] { showHeaders(); };
             actions.showPage = [this] {
                 show();
                 repaint();
@@ -118,11 +118,11 @@ void frmMain::cmdQuery_Click(int index)
         m_records.setRecordSource(RecordSource::table());
         m_records.refresh();
         // Said even when the caption stays: the reader is back in the whole book.
-        SayLater(QStringLiteral("Whole book, ") + SpokenPlace());
+        sayLater(QStringLiteral("Whole book, ") + spokenPlace());
     }
 }
 
-void frmMain::ShowHeaders()
+void frmMain::showHeaders()
 {
     if (!m_headers || !m_headers->isVisible()) // a closed one is on its way out
         m_headers = new frmHeaders(m_state, m_platform, m_records, this);

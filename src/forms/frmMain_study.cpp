@@ -43,7 +43,7 @@ protected:
             const auto button = static_cast<QMouseEvent*>(event)->button();
             if (w && w->window() == &m_main &&
                 (button == Qt::BackButton || button == Qt::ForwardButton)) {
-                button == Qt::BackButton ? m_main.GoBack() : m_main.GoForward();
+                button == Qt::BackButton ? m_main.goBack() : m_main.goForward();
                 return true;
             }
         }
@@ -71,8 +71,8 @@ void frmMain::initStudy()
     actFindAgain = windowAction("actFindAgain", QKeySequence(Qt::Key_F3));
     actFindAgainBack =
         windowAction("actFindAgainBack", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
-    connect(actBack, &QAction::triggered, this, [this] { GoBack(); });
-    connect(actForward, &QAction::triggered, this, [this] { GoForward(); });
+    connect(actBack, &QAction::triggered, this, [this] { goBack(); });
+    connect(actForward, &QAction::triggered, this, [this] { goForward(); });
     connect(actFindAgain, &QAction::triggered, this, [this] { cmdFind_Click(FindNext); });
     connect(actFindAgainBack, &QAction::triggered, this, [this] { cmdFind_Click(FindPrevious); });
     qApp->installEventFilter(new PlaceButtons(*this));
@@ -83,13 +83,13 @@ void frmMain::initStudy()
     mnuFindAll->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     mnuFindAll->setShortcutContext(Qt::WindowShortcut);
     mnuMain[MenuTools]->insertAction(mnuTools[5], mnuFindAll);
-    connect(mnuFindAll, &QAction::triggered, this, [this] { ShowFindAll(); });
+    connect(mnuFindAll, &QAction::triggered, this, [this] { showFindAll(); });
 
     // View: after Note Window.
     mnuAllNotes = new QAction(QStringLiteral("All &Notes..."), mnuMain[MenuView]);
     mnuAllNotes->setObjectName(QStringLiteral("mnuAllNotes"));
     mnuMain[MenuView]->insertAction(mnuView[3], mnuAllNotes);
-    connect(mnuAllNotes, &QAction::triggered, this, [this] { ShowAllNotes(); });
+    connect(mnuAllNotes, &QAction::triggered, this, [this] { showAllNotes(); });
 
     // View: the section numbers beside the page, before All Notes.
     mnuSectionNumbers = new QAction(QStringLiteral("Section &Numbers"), mnuMain[MenuView]);
@@ -99,7 +99,7 @@ void frmMain::initStudy()
     mnuMain[MenuView]->insertAction(mnuAllNotes, mnuSectionNumbers);
     connect(mnuSectionNumbers, &QAction::triggered, this, [this](bool on) {
         m_state.gSettings.ShowSectionNumbers = on ? kTrue : 0;
-        ShowSectionNumbers(on);
+        showSectionNumbers(on);
         settingsChanged();
     });
     m_margin = new SectionMargin(
@@ -124,10 +124,10 @@ void frmMain::initStudy()
     mnuLeftOff->setObjectName(QStringLiteral("mnuLeftOff"));
     mnuLeftOffSeparator->setVisible(false);
     mnuLeftOff->setVisible(false);
-    connect(mnuLeftOff, &QAction::triggered, this, [this] { GoToLeftOff(); });
+    connect(mnuLeftOff, &QAction::triggered, this, [this] { goToLeftOff(); });
 }
 
-void frmMain::ShowSectionNumbers(bool shown)
+void frmMain::showSectionNumbers(bool shown)
 {
     mnuSectionNumbers->setChecked(shown);
     m_margin->setShown(shown);
@@ -135,7 +135,7 @@ void frmMain::ShowSectionNumbers(bool shown)
 
 void frmMain::loadPlaces()
 {
-    ShowSectionNumbers(isTrue(m_state.gSettings.ShowSectionNumbers));
+    showSectionNumbers(isTrue(m_state.gSettings.ShowSectionNumbers));
     m_leftOff = m_state.gLastSection;
     m_history = PlaceHistory::fromText(m_state.gPlaceHistory);
     // The history ends where the reader left off, even when only that was kept.
@@ -203,20 +203,20 @@ bool frmMain::goToPlace(const QString& section)
     return row >= 0 && m_records.setBookmark({row});
 }
 
-void frmMain::GoBack()
+void frmMain::goBack()
 {
     commitPlace();
     // The reachable place is moved to at once: a place is tried only while the move is possible.
     m_history.back([this](const QString& section) { return goToPlace(section); });
 }
 
-void frmMain::GoForward()
+void frmMain::goForward()
 {
     commitPlace();
     m_history.forward([this](const QString& section) { return goToPlace(section); });
 }
 
-void frmMain::GoToLeftOff()
+void frmMain::goToLeftOff()
 {
     if (m_leftOff.isEmpty())
         return;
@@ -224,7 +224,7 @@ void frmMain::GoToLeftOff()
     m_records.findFirst(Condition::romanEquals(m_leftOff));
 }
 
-void frmMain::ShowFindAll()
+void frmMain::showFindAll()
 {
     if (!m_book)
         return;
@@ -243,7 +243,7 @@ void frmMain::ShowFindAll()
     }
     showOrCreate(m_findAll, [this] {
         return new frmFindAll(
-            *m_book, [this](const FoundHit& hit, qsizetype length) { GoToHit(hit, length); }, this);
+            *m_book, [this](const FoundHit& hit, qsizetype length) { goToHit(hit, length); }, this);
     });
     m_findAll->search(m_records, search);
 }
@@ -263,7 +263,7 @@ bool frmMain::showRowOrSayWhy(int row)
     return false;
 }
 
-void frmMain::GoToHit(const FoundHit& hit, qsizetype length)
+void frmMain::goToHit(const FoundHit& hit, qsizetype length)
 {
     // The record set may have changed since the list was made (a new query).
     if (!showRowOrSayWhy(hit.row))

@@ -14,7 +14,8 @@ class RecordSet;
 inline constexpr int kHeaderLimit = 500;
 inline const QString kHeadersCaption = QStringLiteral("All Headers");
 // The caption of a list cut at its limit (the feast list has the same limit).
-inline const QString kHeaderLimitCaption = QStringLiteral("Only 500 headers can be shown");
+inline const QString kHeaderLimitCaption =
+    QStringLiteral("Only %1 headers can be shown").arg(kHeaderLimit);
 
 // One line of the headers index: " Page: 12  " and the first 70 characters of the body without
 // its outer blanks, always followed by "...".

@@ -39,7 +39,7 @@ std::unique_ptr<frmMain> openMainWindow(AppState& state, FakePlatform& platform)
     if (!w->Form_Load())
         return nullptr;
     w->show();
-    w->OpenRecordSet();
+    w->openRecordSet();
     return w;
 }
 
