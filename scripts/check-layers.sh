@@ -5,6 +5,8 @@
 #     only platform/platform.h and platform/filesystem.h (a file's identity, flushing and a
 #     replacing rename, which the book engine and the rescue files need on every system; it
 #     does not need platform/files.h: the platform writes files).
+#   - Inside the core a library includes only the libraries it links (reader at the bottom,
+#     app on it, the others on app), so no arrow runs back up.
 #   - src/platform includes nothing of the layers above it.
 #   - src/widgets never includes a window (src/forms).
 set -euo pipefail
@@ -37,11 +39,28 @@ trap 'rm -f "$widget_headers"' EXIT
 
 includes() { grep -rHnE '^[[:space:]]*#[[:space:]]*include' "$@" || true; }
 
+# What each core library may include of the core, as its CMakeLists links it.
+declare -A links=(
+    [reader]="reader" [app]="app reader" [search]="search app reader"
+    [notes]="notes app reader" [output]="output" [options]="options app"
+    [feast]="feast app reader"
+)
+core_arrows() {
+    local dir layer
+    for dir in "${core[@]}"; do
+        layer=${dir#src/}
+        includes "$dir" | grep -E '"(reader|app|search|notes|output|options|feast)/' |
+            grep -v -E "\"($(tr ' ' '|' <<< "${links[$layer]}"))/" |
+            sed "s/\$/   ($layer includes a core library it does not build on)/" || true
+    done
+}
+
 broken=$(
     includes "${core[@]}" | grep -F -f "$widget_headers" | sed 's/$/   (a widget header in the core)/'
     includes "${core[@]}" | grep -E '"(widgets|forms)/' | sed 's/$/   (a window layer in the core)/'
     includes "${core[@]}" | grep -E '"platform/' | grep -v -e '"platform/platform\.h"' -e '"platform/filesystem\.h"' |
         sed 's/$/   (the core takes only platform\/platform.h and filesystem.h of the platform)/'
+    core_arrows
     includes src/platform | grep -E '"[a-z]+/' | grep -v '"platform/' |
         sed 's/$/   (the platform includes a layer above it)/'
     includes src/widgets | grep -E '"forms/' | sed 's/$/   (the widget toolkit includes a window)/'

@@ -159,7 +159,7 @@ private Q_SLOTS:
             f.write(text);
         }
         platform.openFileNames.push_back(path);
-        w->ImportNotes();
+        w->importNotes();
         QCOMPARE(platform.lastMessage(), QStringLiteral("2 notes were written into the book."));
         const QStringList notes = storedNotes(fixture.bookPath());
         QCOMPARE(notes[2], QStringLiteral("first\r\nline two"));

@@ -739,6 +739,10 @@ private Q_SLOTS:
         w->txtFind->setText(QStringLiteral("ends here"));
         w->cmdFind[frmMain::FindFirst]->click();
         QCOMPARE(roman(*w), QStringLiteral("2"));
+        // the page drawn again with a word of the warning in the box selects nothing there
+        w->txtFind->setText(QStringLiteral("characters"));
+        w->ShowPage();
+        QCOMPARE(w->txtMain->selText(), QString());
         // the warning says "characters" twice, section 2 only far past the cut: the next hit is
         // the one in section 3
         w->txtFind->setText(QStringLiteral("characters"));

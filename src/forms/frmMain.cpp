@@ -267,7 +267,7 @@ void frmMain::ShowPage()
     }
     pageShown();
     const QString find = txtFind->text();
-    const qsizetype at = pageSelectionStart(txtMain->text(), find);
+    const qsizetype at = pageSelectionStart(txtMain->text().left(kPageTextLimit), find);
     if (at > 0) {
         txtMain->setFocus();
         txtMain->setSel(at, find.size());
