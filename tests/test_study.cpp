@@ -425,10 +425,11 @@ private Q_SLOTS:
         QCOMPARE(roman(*w), QStringLiteral("1"));
         altKey(*w, Qt::Key_Right);
         QCOMPARE(roman(*w), QStringLiteral("15"));
-        // the shown page's section is in the store at every page change
-        QVERIFY(iniText(platform).contains("LastSection=15\n"));
+        // the shown page's section is in the store at every page change, with the place in one
+        // write once the move is over
+        QTRY_VERIFY(iniText(platform).contains("LastSection=15\n"));
         w->datMain->click(DataControl::Arrow::Next);
-        QVERIFY(iniText(platform).contains("LastSection=16\n"));
+        QTRY_VERIFY(iniText(platform).contains("LastSection=16\n"));
         QCOMPARE(platform.messages.size(), 0);
     }
 

@@ -379,6 +379,7 @@ private:
     QString m_pendingPlace;
     bool m_pendingJump = false;
     bool m_placeQueued = false;
+    bool m_saveWithPlace = false; // the last section changed: saved with the place, in one write
     bool m_firstPlaceTaken = false;
     QPointer<frmFindAll> m_findAll;
     QPointer<frmAllNotes> m_allNotes;

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace tessavel {
 
@@ -165,6 +166,10 @@ void frmMain::pageShown()
     m_pendingPlace = section;
     m_pendingJump = m_pendingJump || !m_arrivedByStep;
     m_arrivedByStep = false;
+    if (section != m_state.gLastSection) {
+        m_state.gLastSection = section;
+        m_saveWithPlace = true;
+    }
     if (!m_firstPlaceTaken) {
         m_firstPlaceTaken = true; // the page the program opens on: a place at once
         commitPlace();
@@ -172,25 +177,25 @@ void frmMain::pageShown()
         m_placeQueued = true;
         QTimer::singleShot(0, this, [this] { commitPlace(); });
     }
-    if (section == m_state.gLastSection)
-        return;
-    m_state.gLastSection = section;
-    settingsChanged();
 }
 
 void frmMain::commitPlace()
 {
     m_placeQueued = false;
-    if (m_pendingPlace.isEmpty())
-        return;
-    m_history.arrive(m_pendingPlace, m_pendingJump);
-    m_pendingPlace.clear();
-    m_pendingJump = false;
-    const QString places = m_history.toText();
-    if (places == m_state.gPlaceHistory)
-        return;
-    m_state.gPlaceHistory = places;
-    if (!m_unloaded)
+    // One write for the page turn: the settings file is synced to the disk at every save.
+    bool save = std::exchange(m_saveWithPlace, false);
+    if (!m_pendingPlace.isEmpty()) {
+        m_history.arrive(m_pendingPlace, m_pendingJump);
+        m_pendingPlace.clear();
+        m_pendingJump = false;
+        const QString places = m_history.toText();
+        if (places != m_state.gPlaceHistory) {
+            m_state.gPlaceHistory = places;
+            save = true;
+        }
+    }
+    // At the end everything is saved at once, after this.
+    if (save && !m_unloaded)
         settingsChanged();
 }
 
