@@ -18,6 +18,7 @@
 #include "forms/frmoptions.h"
 #include "mainwindow.h"
 #include "notes/bookmarks.h"
+#include "reader/book.h"
 #include "widgets/controls.h"
 #include "widgets/datacontrol.h"
 
@@ -831,6 +832,37 @@ private Q_SLOTS:
         w.cmdQuery[frmMain::QueryUndo]->click();
         QCOMPARE(listening.said().join(QStringLiteral(" | ")),
                  QStringLiteral("Whole book, ") + placeOfCaption(w.windowTitle()));
+    }
+
+    // Find Your Note says what it found and in whose note, in place of the move.
+    void noteSearchSaysWhere()
+    {
+        FakePlatform platform;
+        const QString path = installBook(platform, readerBook());
+        {
+            auto book = Book::open(path);
+            QVERIFY(book);
+            QVERIFY(book->writeNote(1, QStringLiteral("on patience")));     // section 2, this page
+            QVERIFY(book->writeNote(13, QStringLiteral("patience again"))); // section 14
+        }
+        AppState state;
+        const std::unique_ptr<frmMain> main = openMainWindow(state, platform);
+        frmMain& w = *main;
+        w.mnuTools_Click(frmMain::ToolsFindNote);
+        frmNoteSearch* dlg = w.noteSearchDialog();
+        QVERIFY(dlg);
+        Listening listening;
+        if (!listening.active())
+            QSKIP("accessibility cannot be switched on here");
+        dlg->txtNoteSearch->setText(QStringLiteral("patience"));
+        QTest::mouseClick(dlg->cmdNoteSearch[0], Qt::LeftButton);
+        QCOMPARE(listening.said().join(QStringLiteral(" | ")),
+                 QStringLiteral("patience, in the note on Section 2, page 1"));
+        g_spoken.clear();
+        QTest::mouseClick(dlg->cmdNoteSearch[2], Qt::LeftButton);
+        QCOMPARE(listening.said().join(QStringLiteral(" | ")),
+                 QStringLiteral("patience, in the note on Section 14, page 6"));
+        dlg->close();
     }
 
     // A hit the page does not show, past its cut, has only its place said: not the page's first

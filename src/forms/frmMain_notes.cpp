@@ -16,8 +16,17 @@ namespace tessavel {
 void frmMain::showNoteSearch()
 {
     showOrCreate(m_noteSearch, [this] {
-        return new frmNoteSearch(
+        auto* dialog = new frmNoteSearch(
             m_platform, m_records, *txtNote, [this] { return noteBoxCanTakeFocus(); }, this);
+        connect(dialog, &frmNoteSearch::noteFound, this, [this](const QString& text) {
+            // The found section leads the page.
+            if (m_pageSections.empty())
+                return;
+            const PageSection& s = m_pageSections.front();
+            sayLater(text + QStringLiteral(", in the note on ") +
+                     tessavel::spokenPlace(s.roman.trimmed(), s.page, s.page, m_state.gInQuery));
+        });
+        return dialog;
     });
 }
 

@@ -118,6 +118,7 @@ void frmNoteSearch::cmdNoteSearch_Click(int index)
                                kTitle, MsgIcon::Information);
         return;
     }
+    Q_EMIT noteFound(text);
     TextBox* note = &m_noteBox;
     if (!m_noteBoxCanTakeFocus()) {
         QDialog::reject(); // the find stands; only the selection in the note cannot be shown

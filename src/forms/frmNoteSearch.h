@@ -34,6 +34,10 @@ public:
     // Left edge on the screen's right edge less the window's width, top edge on the screen's top.
     void placeAtTopRight();
 
+Q_SIGNALS:
+    // A note holds the text: said with its place, since the page may not have changed.
+    void noteFound(const QString& text);
+
 protected:
     void reject() override;
     void showEvent(QShowEvent* event) override;

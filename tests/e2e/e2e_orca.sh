@@ -85,6 +85,8 @@ start_orca() {
 start_orca || { kill "$ORCA_PID" 2>/dev/null || true; start_orca; } ||
     { cat "$WORK/orca.out" >&2; fail "Orca did not start"; }
 
+# A note for Find Your Note to find, as another program would leave it in the book.
+sqlite3 "$DB" "UPDATE tblMain SET note = 'a thought on patience' WHERE roman = '30';"
 M=$(mark)
 start_app
 wait_title '^Tessavel - Section: 1 '
@@ -167,6 +169,21 @@ shot orca-find
 M=$(mark)
 key ctrl+f
 wait_spoken "$M" "^watchman selected\.?$" "the whole selected search text"
+
+# Find Your Note says what it found and in which section's note, on which page.
+M=$(mark)
+key ctrl+y
+wait_spoken "$M" "^Find what:? text" "the note search's field taking the focus"
+type_text patience
+M=$(mark)
+key Return
+wait_title '^Tessavel - Section: 30 '
+PAGE30=$(sqlite3 "$DB" "SELECT page FROM tblMain WHERE roman = '30';")
+wait_spoken "$M" "^patience, in the note on Section 30, page $PAGE30\.?$" "the note found, with its place"
+shot orca-note-search
+xdotool windowactivate --sync "$(xdotool search --name '^Search Notes$' | head -1)" || true
+key Escape
+wait_gone '^Search Notes$' || fail "Esc left the note search open"
 
 quit_app
 echo "e2e_orca: passed"
