@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "forms/frmMain.h"
 #include "forms/frmSplash.h"
+#include "platform/console.h"
 #include "platform/endsignals.h"
 #include "platform/qtplatform.h"
 #include "platform/runningcopy.h"
@@ -24,11 +25,15 @@ int answerCommandLine(int argc, char** argv)
 {
     if (argc != 2)
         return -1;
-    if (std::strcmp(argv[1], "--version") == 0) {
+    const bool version = std::strcmp(argv[1], "--version") == 0;
+    const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
+    if (version || help)
+        tessavel::useCallersConsole();
+    if (version) {
         std::fputs("tessavel " TESSAVEL_VERSION "\n", stdout);
         return 0;
     }
-    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    if (help) {
         std::fputs("usage: tessavel [--help | --version]\n"
                    "Reads, searches and annotates the book Tessavel in a window of its own.\n"
                    "Help, Contents (F1) in the program lists its keys; man tessavel tells where\n"

@@ -64,6 +64,12 @@ wineserver -w
 ls "$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tessavel.lnk" >/dev/null ||
     fail "no Start-menu entry"
 echo "installed: $(ls "$program_dir" | wc -l) entries"
+# A window program: started from the Start menu it opens no console beside its window. Its
+# answers on the command line still reach whoever asked.
+x86_64-w64-mingw32-objdump -p "$program_dir/tessavel.exe" | grep -q 'Subsystem.*Windows GUI' ||
+    fail "tessavel.exe is a console program"
+answer=$(cd "$program_dir" && timeout 60 wine64 'C:\Program Files\Tessavel\tessavel.exe' --version 2>"$WORK/version.err")
+case $answer in tessavel\ *) ;; *) fail "--version answered: $answer" ;; esac
 
 start_app() { # folder
     (cd "$1" && exec wine64 'C:\Program Files\Tessavel\tessavel.exe') >>"$WORK/app.log" 2>&1 &
