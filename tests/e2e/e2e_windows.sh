@@ -66,7 +66,7 @@ ls "$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tessavel.lnk" >/d
 echo "installed: $(ls "$program_dir" | wc -l) entries"
 # A window program: started from the Start menu it opens no console beside its window. Its
 # answers on the command line still reach whoever asked.
-x86_64-w64-mingw32-objdump -p "$program_dir/tessavel.exe" | grep -q 'Subsystem.*Windows GUI' ||
+x86_64-w64-mingw32-objdump -p "$program_dir/tessavel.exe" | grep 'Subsystem.*Windows GUI' >/dev/null ||
     fail "tessavel.exe is a console program"
 answer=$(cd "$program_dir" && timeout 60 wine64 'C:\Program Files\Tessavel\tessavel.exe' --version 2>"$WORK/version.err")
 case $answer in tessavel\ *) ;; *) fail "--version answered: $answer" ;; esac
