@@ -72,7 +72,7 @@ PrintLayout::PrintLayout(const QString& text, QPagedPaintDevice& device)
     // it to the device's resolution itself.
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTabStopDistance(kTabStopTwips / 15.0);
+    option.setTabStopDistance(double(kTabStopTwips) / kTwipsPerPixel);
     const QFont font = printFont();
 
     QString plain = text;

@@ -28,7 +28,7 @@ inline constexpr int kPrintBoxInsetTwips = 105;
 inline constexpr int kPrintSheetWidthTwips = 11400;
 QFont printFont();
 // Tab stops every 80 pixels of the screen (a plain text box's), in inches the same on paper.
-inline constexpr int kTabStopTwips = 80 * 15;
+inline constexpr int kTabStopTwips = 80 * kTwipsPerPixel;
 
 // The line that ends a continued sheet: "Tessavel p.201 (sheet 2 of 4)". The reference is the
 // text's last line, the one that ends its last sheet.
