@@ -57,10 +57,10 @@ expect_window() { # title-pattern what [not-active-ok]
     [ -n "${3:-}" ] || [ "$(xdotool getactivewindow)" = "$w" ] || fail "$2: '$1' is not the active window"
     shot "desktop-$(tr -c 'a-zA-Z0-9\n' '-' <<<"$2")"
     xdotool key Escape
-    for _ in $(seq 1 20); do [ -z "$(visible "$1")" ] && break; sleep 0.1; done
+    wait_hidden "$1" || true
     if [ -n "$(visible "$1")" ]; then
         xdotool windowactivate --sync "$w" key alt+F4 || true
-        for _ in $(seq 1 20); do [ -z "$(visible "$1")" ] && break; sleep 0.1; done
+        wait_hidden "$1" || true
     fi
     [ -z "$(visible "$1")" ] || fail "$2: '$1' could not be closed"
     xdotool windowactivate --sync "$WID" || true
@@ -200,7 +200,7 @@ OPT=$(open_dialog "ctrl+o" '^Options$') || fail "no Options dialog"
 FONT=$(open_dialog "alt+f" '^Select Font$') || fail "no font dialog"
 shot desktop-font-dialog
 key Return
-for _ in $(seq 1 20); do [ -z "$(visible '^Select Font$')" ] && break; sleep 0.1; done
+wait_hidden '^Select Font$' || true
 [ -n "$(visible '^Options$')" ] || fail "the Options dialog closed with the font dialog"
 # Alt+O, which three buttons share, moves the focus to the next of them and presses none:
 # "Text Color", "Back Color", "Ok", round again to "Text Color"; Enter then presses that one
@@ -215,10 +215,10 @@ done
 shot desktop-options-shared-key
 COLOR=$(open_dialog "Return" '^Select Color$') || fail "Enter after Alt+O did not press Text Color"
 key Escape
-for _ in $(seq 1 20); do [ -z "$(visible '^Select Color$')" ] && break; sleep 0.1; done
+wait_hidden '^Select Color$' || true
 xdotool windowfocus --sync "$OPT" || true
 key alt+c
-for _ in $(seq 1 20); do [ -z "$(visible '^Options$')" ] && break; sleep 0.1; done
+wait_hidden '^Options$' || true
 [ -z "$(visible '^Options$')" ] || fail "Alt+C did not press Cancel"
 
 # Enter in the temporary window presses "Copy": with nothing selected, its message.

@@ -97,6 +97,16 @@ wait_gone() {
     return 1
 }
 
+# Waits until no window of that title is shown; a dialog the program keeps for its next opening
+# stays, hidden.
+wait_hidden() {
+    for _ in $(seq 1 20); do
+        [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 key() {
     xdotool key --delay 60 "$@"
     sleep 0.3
