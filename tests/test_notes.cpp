@@ -25,6 +25,14 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
 using namespace tessavel;
 using namespace tessavel::test;
 
@@ -64,6 +72,90 @@ void typeNote(frmMain& w, const QString& text)
         QTest::keyClicks(w.txtNote, parts[i]);
     }
 }
+
+// Watches the book file from a thread of its own, as another program would, so that nothing
+// the test does on the window's thread holds it up: at every change of the file, how long a
+// section's note is once the change can be read, and when. It reads only when the file has
+// changed, so it seldom holds the file while the program writes.
+class FileWatch
+{
+public:
+    using Clock = std::chrono::steady_clock;
+    struct Seen
+    {
+        Clock::time_point at;
+        qint64 length = -1;
+    };
+
+    FileWatch(const QString& path, const QString& sectionRoman)
+        : m_path(path.toStdString()), m_roman(sectionRoman.toStdString()),
+          m_thread([this] { run(); })
+    {
+    }
+    ~FileWatch()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    FileWatch(const FileWatch&) = delete;
+    FileWatch& operator=(const FileWatch&) = delete;
+
+    std::vector<Seen> seen() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_seen;
+    }
+    // When the note was first seen at least `length` long; nullopt when not yet.
+    std::optional<Clock::time_point> firstSeen(qint64 length) const
+    {
+        for (const Seen& s : seen()) {
+            if (s.length >= length)
+                return s.at;
+        }
+        return std::nullopt;
+    }
+
+private:
+    void run()
+    {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(m_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return;
+        }
+        sqlite3_busy_timeout(db, 2000); // the program commits in moments
+        std::filesystem::file_time_type last{};
+        while (!m_stop) {
+            std::error_code error;
+            const auto changed = std::filesystem::last_write_time(m_path, error);
+            if (!error && changed != last) {
+                last = changed;
+                Seen s;
+                sqlite3_stmt* st = nullptr;
+                sqlite3_prepare_v2(db, "SELECT length(note) FROM tblMain WHERE roman = ?1", -1, &st,
+                                   nullptr);
+                sqlite3_bind_text(st, 1, m_roman.c_str(), -1, SQLITE_TRANSIENT);
+                if (sqlite3_step(st) == SQLITE_ROW)
+                    s.length = sqlite3_column_int64(st, 0);
+                sqlite3_finalize(st);
+                // Taken once read: a change met while the program still writes is read only
+                // once it has been committed.
+                s.at = Clock::now();
+                const std::lock_guard lock(m_mutex);
+                m_seen.push_back(s);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        sqlite3_close(db);
+    }
+
+    std::string m_path;
+    std::string m_roman;
+    std::atomic<bool> m_stop = false;
+    mutable std::mutex m_mutex;
+    std::vector<Seen> m_seen;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -456,6 +548,8 @@ private Q_SLOTS:
 
     void typingOnReachesTheFileWithoutAPause()
     {
+        using Clock = FileWatch::Clock;
+        using std::chrono::milliseconds;
         QFETCH(int, noteSize);
         MainWindowFixture fixture;
         auto& [platform, state, w] = fixture;
@@ -472,20 +566,33 @@ private Q_SLOTS:
             w->txtNote->setFocus();
             QTest::keyClick(w->txtNote, Qt::Key_V, Qt::ControlModifier);
             pasted.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+            // the paste itself is written first: the keys are timed from a quiet start
+            QTRY_COMPARE_WITH_TIMEOUT(noteInFile(platform, QStringLiteral("1")).size(),
+                                      pasted.size(), 10000);
         }
+        const FileWatch watch(fixture.bookPath(), QStringLiteral("1"));
         // a key every 400 ms for six seconds: never two quiet seconds
         QString typed;
-        bool reachedWhileTyping = false;
+        std::vector<Clock::time_point> keys;
         for (int i = 0; i < 15; ++i) {
             typeNote(*w, QStringLiteral("k"));
+            keys.push_back(Clock::now());
             typed += QLatin1Char('k');
             QTest::qWait(400);
-            const QString inFile = noteInFile(platform, QStringLiteral("1"));
-            reachedWhileTyping = reachedWhileTyping || inFile.size() > pasted.size();
         }
-        QVERIFY(reachedWhileTyping);
-        QTRY_COMPARE_WITH_TIMEOUT(noteInFile(platform, QStringLiteral("1")).size(),
-                                  pasted.size() + typed.size(), 10000);
+        const qint64 full = pasted.size() + typed.size();
+        QTRY_VERIFY_WITH_TIMEOUT(watch.firstSeen(full).has_value(), 10000);
+        // The first key starts the wait and the last ends the typing: each in the file within
+        // about two seconds of it, the first while the keys go on. The program keeps to two; the
+        // wider margin is for a busy machine, as this is the rule, not a measure of speed.
+        for (const std::size_t i : {std::size_t(0), keys.size() - 1}) {
+            const auto late = std::chrono::duration_cast<milliseconds>(
+                *watch.firstSeen(pasted.size() + qint64(i) + 1) - keys[i]);
+            QVERIFY2(late <= milliseconds(3500),
+                     qPrintable(QStringLiteral("key %1 in the file %2 ms after it")
+                                    .arg(i + 1)
+                                    .arg(late.count())));
+        }
         QVERIFY(noteInFile(platform, QStringLiteral("1")).endsWith(typed));
     }
 

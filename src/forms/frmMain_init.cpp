@@ -130,6 +130,9 @@ void frmMain::initView()
 
     m_noteTimer = new QTimer(this);
     m_noteTimer->setSingleShot(true);
+    // Precise: a coarse timer may be late by a twentieth of its time, and an edit is due in the
+    // file when this one is up.
+    m_noteTimer->setTimerType(Qt::PreciseTimer);
     m_noteTimer->setInterval(kNoteSaveDelayMs);
 }
 
@@ -261,9 +264,11 @@ void frmMain::initConnections()
             return;
         // The text is fetched when it is written, not at every key of a long note; and the
         // timer is not restarted, so that an edit reaches the file while the user types on.
+        // It runs short of the delay by what a write of this note takes, so that the edit is
+        // in the file, not just on its way, when the delay is up.
         m_noteBinding->boxEdited([this] { return txtNote->text(); });
         if (!m_noteTimer->isActive())
-            m_noteTimer->start();
+            m_noteTimer->start(m_noteBinding->writeDelay(kNoteSaveDelayMs));
     });
     connect(txtNote, &TextBox::mouseMoved, this, [this] { txtNote_EmptyNoteRule(); });
     connect(txtNote, &TextBox::focusLost, this, [this] { txtNote_EmptyNoteRule(); });

@@ -164,6 +164,8 @@ bool NoteBinding::flush(Report report)
     // The pending edit first: it supersedes whatever was kept for its own section.
     if (m_changed && m_row >= 0) {
         m_changed = false;
+        QElapsedTimer took;
+        took.start();
         if (m_textSource) {
             m_text = m_textSource();
             m_textSource = {};
@@ -171,6 +173,7 @@ bool NoteBinding::flush(Report report)
         // The blank an empty box is given is written like typed text; when the file is locked
         // it is kept and tried again like any note, but never spoken of (write() and retry()).
         ok = write(m_row, m_text, m_base, report);
+        m_lastWriteMs = took.elapsed();
     }
     // Earlier failures are retried with every write, but not after one has just failed: the
     // cause (a lock held by another program) is usually shared, and each attempt waits for it.
@@ -184,6 +187,15 @@ bool NoteBinding::flush(Report report)
     m_flushing = false;
     updateRetryTimer();
     return m_unsaved.empty();
+}
+
+int NoteBinding::writeDelay(int withinMs) const
+{
+    // A tenth is kept back besides: the next write may take longer than the last (one over an
+    // empty note is quicker), and the timer and the event loop are a little late. A quarter of
+    // the time at least: a note that takes longer than that to write still leaves the window
+    // most of its time for the keys.
+    return int(std::max<qint64>(withinMs / 4, withinMs - withinMs / 10 - 2 * m_lastWriteMs));
 }
 
 void NoteBinding::retry()

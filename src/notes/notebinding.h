@@ -62,6 +62,11 @@ public:
     // another program may have written it since.
     void refreshShown();
 
+    // How long an edit may wait before it is written so as to reach the file within `withinMs`
+    // of being typed. The last write's length is taken off twice: the write takes it, and a key
+    // pressed while the one before ran was handled only once that had ended.
+    int writeDelay(int withinMs) const;
+
     bool isChanged() const { return m_changed; }
     int boundRow() const { return m_row; }
     const QString& text() const { return m_text; }
@@ -104,6 +109,7 @@ private:
     std::optional<QString> m_base;
     bool m_changed = false;
     bool m_flushing = false;
+    qint64 m_lastWriteMs = 0;         // the last pending edit's fetch and write
     std::map<int, Unsaved> m_unsaved; // book row -> note not yet in the file
     QTimer m_retryTimer;
     qint64 m_lockPatienceMs;

@@ -73,31 +73,53 @@ bool goesOn(const QTextBlock& b)
     return b.userState() == kGoesOn && b.next().isValid();
 }
 
-// A block's text as toPlainText() gives it.
-QString plainText(const QTextBlock& b)
+// Appends `text` with each `lineBreak` written as CR LF, in one pass: QString::replace() with a
+// longer replacement moves the rest of the string again every thousand hits, which for a note
+// of megabytes of short lines takes longer than writing it to the file.
+void appendWithCrLf(QString& out, QStringView text, QChar lineBreak)
+{
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(lineBreak); at >= 0; at = text.indexOf(lineBreak, from)) {
+        out.append(text.sliced(from, at - from));
+        out.append(QLatin1String("\r\n"));
+        from = at + 1;
+    }
+    out.append(text.sliced(from));
+}
+
+QString withCrLf(const QString& text, QChar lineBreak)
+{
+    const qsizetype breaks = text.count(lineBreak);
+    if (breaks == 0)
+        return text;
+    QString out;
+    out.reserve(text.size() + breaks);
+    appendWithCrLf(out, text, lineBreak);
+    return out;
+}
+
+// A block's text as toPlainText() gives it, with its line separators as CR LF.
+void appendBlockText(QString& out, const QTextBlock& b)
 {
     QString t = b.text();
     t.replace(QChar::Nbsp, QLatin1Char(' '));
-    t.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return t;
+    appendWithCrLf(out, t, QChar::LineSeparator);
 }
 
 } // namespace
 
 QString TextBox::text() const
 {
+    if (!hasSplitLines())
+        return withCrLf(toPlainText(), QLatin1Char('\n'));
     QString t;
-    if (!hasSplitLines()) {
-        t = toPlainText();
-    } else {
-        t.reserve(document()->characterCount());
-        for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
-            t += plainText(b);
-            if (b.next().isValid() && !goesOn(b))
-                t += QLatin1Char('\n');
-        }
+    // Room for a CR LF in place of each block's end: the string is not moved while it grows.
+    t.reserve(qsizetype(document()->characterCount()) + document()->blockCount());
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+        appendBlockText(t, b);
+        if (b.next().isValid() && !goesOn(b))
+            t += QLatin1String("\r\n");
     }
-    t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     return t;
 }
 
@@ -298,9 +320,7 @@ QString TextBox::selText() const
 {
     if (hasSplitLines())
         return text().mid(selStart(), selLength());
-    QString t = textCursor().selectedText();
-    t.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
-    return t;
+    return withCrLf(textCursor().selectedText(), QChar::ParagraphSeparator);
 }
 
 void TextBox::mouseMoveEvent(QMouseEvent* event)
