@@ -8,21 +8,8 @@ command -v dbus-launch >/dev/null || { echo "dbus-launch is not installed" >&2; 
 [ -x /usr/libexec/at-spi-bus-launcher ] || { echo "at-spi2-core is not installed" >&2; exit 1; }
 
 # A session bus and an accessibility bus of this test's own, ended with it.
-eval "$(dbus-launch --sh-syntax)"
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$WORK/atspi.log" 2>&1 &
-ATSPI_PID=$!
-end_buses() {
-    kill "$ATSPI_PID" 2>/dev/null || true
-    kill "$DBUS_SESSION_BUS_PID" 2>/dev/null || true
-    cleanup
-}
-trap end_buses EXIT
-for _ in $(seq 1 50); do
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
-        >/dev/null 2>&1 && break
-    sleep 0.1
-done
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+trap 'end_buses; cleanup' EXIT
+start_buses
 
 start_app
 wait_title '^Tessavel - Section: 1 '

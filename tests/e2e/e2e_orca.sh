@@ -19,9 +19,6 @@ DefaultModule dummy
 EOF
 
 # A session bus, an accessibility bus and a screen reader of this test's own, ended with it.
-eval "$(dbus-launch --sh-syntax)"
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$WORK/atspi.log" 2>&1 &
-ATSPI_PID=$!
 ORCA_PID=
 ORCA_LOG=$WORK/orca.log
 end_all() {
@@ -38,17 +35,11 @@ end_all() {
     local speechd
     speechd=$(cat "$XDG_RUNTIME_DIR"/speech-dispatcher/pid/*.pid 2>/dev/null || true)
     [ -n "$speechd" ] && kill $speechd 2>/dev/null || true
-    kill "$ATSPI_PID" 2>/dev/null || true
-    kill "$DBUS_SESSION_BUS_PID" 2>/dev/null || true
+    end_buses
     cleanup
 }
 trap end_all EXIT
-for _ in $(seq 1 50); do
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
-        >/dev/null 2>&1 && break
-    sleep 0.1
-done
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+start_buses
 
 # What Orca has said after line MARK of its log, one utterance a line.
 spoken_since() {

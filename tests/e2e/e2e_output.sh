@@ -57,14 +57,7 @@ xdotool windowfocus --sync "$WID" || true
 DLG=$(open_dialog "ctrl+t" '^Save current page as text') || fail "no save dialog"
 sleep 0.3
 OUT=$WORK/exported.txt
-key ctrl+a
-type_text "$OUT"
-key Return
-for _ in $(seq 1 50); do
-    [ -s "$OUT" ] && break
-    sleep 0.1
-done
-[ -s "$OUT" ] || fail "no exported file at $OUT"
+save_as "$OUT" || fail "no exported file at $OUT"
 head -c 40 "$OUT" | grep -q '^Tessavel - Section: 1 ' || fail "the export does not start with the caption"
 grep -q $'\r$' "$OUT" || fail "the export has no CR LF line ends"
 tail -c 2 "$OUT" | od -An -c | grep -q '\\r  \\n' || fail "the export does not end with CR LF"

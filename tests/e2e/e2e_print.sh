@@ -23,15 +23,7 @@ source "$(dirname "$0")/lib.sh"
 ATSPI="/usr/bin/python3 $(dirname "$0")/atspi.py"
 
 # A session bus and an accessibility bus of this test's own, to read the messages shown.
-eval "$(dbus-launch --sh-syntax)"
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$WORK/atspi.log" 2>&1 &
-ATSPI_PID=$!
-for _ in $(seq 1 50); do
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
-        >/dev/null 2>&1 && break
-    sleep 0.1
-done
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+start_buses
 
 CUPSD_PID=
 CUPSDIR=$WORK/cups
@@ -42,7 +34,7 @@ stop_cups() {
         wait "$CUPSD_PID" 2>/dev/null || true
     fi
 }
-trap 'stop_cups; kill "$ATSPI_PID" "$DBUS_SESSION_BUS_PID" 2>/dev/null || true; cleanup' EXIT
+trap 'stop_cups; end_buses; cleanup' EXIT
 
 # The print system lives in a folder of its own and listens on a socket there; filters run as
 # user lp, so the folder must be readable by others.

@@ -67,14 +67,7 @@ DLG=$(wait_window '^Export Notes') || fail "no save dialog for the notes"
 xdotool windowfocus --sync "$DLG" || true
 sleep 0.3
 OUT=$WORK/notes.txt
-key ctrl+a
-type_text "$OUT"
-key Return
-for _ in $(seq 1 50); do
-    [ -s "$OUT" ] && break
-    sleep 0.1
-done
-[ -s "$OUT" ] || fail "no notes file at $OUT"
+save_as "$OUT" || fail "no notes file at $OUT"
 head -1 "$OUT" | grep -q '^Tessavel notes file, version 1$' || fail "not a notes file: $(head -1 "$OUT")"
 grep -q '^Section: 122$' "$OUT" || fail "the notes file does not name section 122"
 grep -q '^| *my study note by lanternlight$' "$OUT" || fail "the notes file lacks the note"

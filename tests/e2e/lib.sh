@@ -107,6 +107,25 @@ wait_hidden() {
     return 1
 }
 
+# A session bus and an accessibility bus of the test's own, which the program and the test's
+# reader share. The test's EXIT trap calls end_buses.
+ATSPI_PID=
+start_buses() {
+    eval "$(dbus-launch --sh-syntax)"
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$WORK/atspi.log" 2>&1 &
+    ATSPI_PID=$!
+    for _ in $(seq 1 50); do
+        dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+            org.a11y.Bus.GetAddress >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+end_buses() {
+    [ -n "$ATSPI_PID" ] && kill "$ATSPI_PID" 2>/dev/null || true
+    [ -n "${DBUS_SESSION_BUS_PID:-}" ] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null || true
+}
+
 key() {
     xdotool key --delay 60 "$@"
     sleep 0.3
@@ -115,6 +134,18 @@ key() {
 type_text() {
     xdotool type --delay 40 "$1"
     sleep 0.2
+}
+
+# Types a file name into the save dialog that has the focus, saves, and waits for the file.
+save_as() {
+    key ctrl+a
+    type_text "$1"
+    key Return
+    for _ in $(seq 1 50); do
+        [ -s "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 shot() {
