@@ -79,8 +79,8 @@ bool localFileExists(const QString& localPath)
 {
     if (localPath.isEmpty())
         return false;
-    // Opened without following a reparse point and without asking for access: a folder, a
-    // device or a link is not a book, a file another program holds or hides from us is there.
+    // Opened without asking for access and, as on other systems, through a link to the file: a
+    // folder or a device is not a book, a file another program holds or hides from us is there.
     const HANDLE h = CreateFileW(win::nativePath(localPath).c_str(), 0,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
