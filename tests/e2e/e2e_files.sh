@@ -141,14 +141,14 @@ quit_app
 hold_book 16
 (cd "$WORK/run" && exec "$APP") >"$WORK/app.log" 2>&1 &
 APP_PID=$!
-found=$(timeout 30 xdotool search --sync --name '^Tessavel$') || fail "no question about the locked book"
+found=$(find_window '^Tessavel$' 30) || fail "no question about the locked book"
 MSG=${found%%$'\n'*}
 sleep 0.3
 shot files-book-locked
 wait "$LOCK_PID"
 xdotool windowfocus --sync "$MSG" || true
 key Return # Yes: try again
-found=$(timeout 30 xdotool search --sync --name '^Tessavel - ') || fail "no main window after trying again"
+found=$(find_window '^Tessavel - ' 30) || fail "no main window after trying again"
 WID=${found%%$'\n'*}
 quit_app
 echo "ok"

@@ -43,12 +43,27 @@ fail() {
     exit 1
 }
 
+# Waits up to SECONDS for windows whose name matches and prints their ids. xdotool ends with an
+# X error when a window goes away while it looks at it (the splash does at every start), so it
+# is asked again.
+find_window() {
+    local pattern=$1 deadline=$((SECONDS + $2)) found
+    while :; do
+        if found=$(xdotool search --name "$pattern" 2>/dev/null) && [ -n "$found" ]; then
+            echo "$found"
+            return 0
+        fi
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
 start_app() {
     [ -n "$WM_PID" ] || start_wm
     (cd "$WORK/run" && exec "$APP") >"$WORK/app.log" 2>&1 &
     APP_PID=$!
     local found
-    found=$(timeout 30 xdotool search --sync --name '^Tessavel - ') || fail "no main window"
+    found=$(find_window '^Tessavel - ' 30) || fail "no main window"
     WID=${found%%$'\n'*}
     xdotool windowfocus --sync "$WID" || true
 }
@@ -72,7 +87,7 @@ wait_title() {
 # Waits for a window whose name matches, and prints its id.
 wait_window() {
     local found
-    found=$(timeout 15 xdotool search --sync --name "$1") || return 1
+    found=$(find_window "$1" 15) || return 1
     echo "${found%%$'\n'*}"
 }
 
