@@ -166,6 +166,9 @@ public:
     // Text search, query and headers index
     void showHeaders();
     void cmdFind_Click(int index);
+    // The search box's text trimmed (for Whole Word with a blank each side), as the box then
+    // shows it: what the find buttons and Find All look for.
+    QString takeSearchText();
     bool FindInPage(const QString& searchText);
     // Has the screen reader say the text found at `at` and the section and page it lies on.
     void sayHit(qsizetype at, qsizetype length);

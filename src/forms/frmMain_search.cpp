@@ -18,13 +18,19 @@ namespace tessavel {
 
 // Text search, query and headers index
 
-void frmMain::cmdFind_Click(int index)
+QString frmMain::takeSearchText()
 {
     const bool wholeWord = optFind[0]->isChecked();
     txtFind->setText(trimBlanks(txtFind->text()));
     const QString search = searchTextFor(txtFind->text(), wholeWord);
     if (wholeWord)
         txtFind->setText(search);
+    return search;
+}
+
+void frmMain::cmdFind_Click(int index)
+{
+    const QString search = takeSearchText();
     if (isBlankSearch(search)) {
         m_platform.showMessage(QStringLiteral("Please enter some text to first look for."), kTitle,
                                MsgIcon::Information);

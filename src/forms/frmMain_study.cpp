@@ -233,11 +233,7 @@ void frmMain::showFindAll()
 {
     if (!m_book)
         return;
-    const bool wholeWord = optFind[0]->isChecked();
-    txtFind->setText(trimBlanks(txtFind->text()));
-    const QString search = searchTextFor(txtFind->text(), wholeWord);
-    if (wholeWord)
-        txtFind->setText(search);
+    const QString search = takeSearchText();
     if (isBlankSearch(search)) {
         // Said once the key or click that asked is done with.
         QTimer::singleShot(0, this, [this] {
