@@ -42,6 +42,16 @@ bool activate(QWidget* w)
     return QTest::qWaitFor([w] { return QApplication::activeWindow() == w; });
 }
 
+// Options opened by its key, as a user does; null when it did not come up active.
+QPointer<frmoptions> openOptionsByKey(frmMain& w)
+{
+    if (!activate(&w))
+        return nullptr;
+    QTest::keyClick(w.windowHandle(), Qt::Key_O, Qt::ControlModifier);
+    QPointer<frmoptions> dlg = w.optionsDialog();
+    return dlg && activate(dlg) ? dlg : nullptr;
+}
+
 } // namespace
 
 class TestDesktop final : public QObject
@@ -203,11 +213,8 @@ private Q_SLOTS:
         QFETCH(QString, to);
         MainWindowFixture fixture;
         auto& [platform, state, w] = fixture;
-        QVERIFY(activate(w.get()));
-        QTest::keyClick(w->windowHandle(), Qt::Key_O, Qt::ControlModifier);
-        QPointer<frmoptions> dlg = w->optionsDialog();
+        QPointer<frmoptions> dlg = openOptionsByKey(*w);
         QVERIFY(dlg);
-        QVERIFY(activate(dlg));
         auto* start = dlg->findChild<QWidget*>(from);
         start->setFocus();
         QTRY_VERIFY(start->hasFocus());
@@ -242,11 +249,8 @@ private Q_SLOTS:
         QFETCH(QString, button);
         MainWindowFixture fixture;
         auto& [platform, state, w] = fixture;
-        QVERIFY(activate(w.get()));
-        QTest::keyClick(w->windowHandle(), Qt::Key_O, Qt::ControlModifier);
-        QPointer<frmoptions> dlg = w->optionsDialog();
+        QPointer<frmoptions> dlg = openOptionsByKey(*w);
         QVERIFY(dlg);
-        QVERIFY(activate(dlg));
         QSignalSpy clicks(dlg->findChild<QPushButton*>(button), &QPushButton::clicked);
         // Only the press: a release would come too late for a window the click closes.
         QTest::keyPress(dlg->windowHandle(), Qt::Key(key), Qt::AltModifier);
