@@ -125,8 +125,13 @@ key Down
 wait_title "^Tessavel - Section: $((CHOSEN + 1)) "
 wait_spoken "$M" "^$((CHOSEN + 1))\.?$" "the value after Down in the closed list"
 
-# The Feast wizard: each step says its title, its number and its explanation.
-open_feast_wizard
+# The Feast wizard: each step says its title, its number and its explanation. While a reader
+# listens, a key goes to what had the focus when it was pressed: Up waits for the open menu.
+M=$(mark)
+xdotool windowfocus --sync "$WID" || true
+key alt+t
+wait_spoken "$M" '^Options\.\.\.\.?$' "the Tools menu opening on its first entry"
+open_dialog "Up Return" '^19-Day Feast Preparation Wizard$' >/dev/null || fail "no wizard"
 M=$(mark)
 key alt+n
 wait_spoken "$M" "^Feast Name, Step 2 of 5\. Please choose the name of the Feast\.?$" "step 2"
