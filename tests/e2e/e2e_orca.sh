@@ -100,10 +100,17 @@ sleep 1
 
 # "To Section...": Tab from the search box until Orca names it, then the list opened with
 # Alt+Down, the next entry and Enter; its name, then its value.
+# One Tab at a time, each once Orca has named what it reached (two seconds at most, for stops it
+# leaves silent): of quicker Tabs it names only the last.
 M=$(mark)
 for _ in $(seq 1 20); do
     spoken_since "$M" | grep -q '^To Section\.\.\. combo box' && break
+    T=$(mark)
     key Tab
+    for _ in $(seq 1 20); do
+        spoken_since "$T" | grep -qvE '^tab ?$' && break
+        sleep 0.1
+    done
 done
 wait_spoken "$M" '^To Section\.\.\. combo box' "the section list's name"
 wait_spoken "$M" '^[0-9]+\.?$' "the section list's value as it took the focus"

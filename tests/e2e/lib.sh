@@ -28,12 +28,15 @@ start_wm() {
     command -v openbox >/dev/null || { echo "openbox is not installed" >&2; exit 1; }
     openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
     WM_PID=$!
-    # Ready once it owns the screen's window-manager selection.
-    for _ in $(seq 1 50); do
+    # Ready once it owns the screen's window-manager selection; with many tests starting at once
+    # that can take a while.
+    for _ in $(seq 1 300); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        kill -0 "$WM_PID" 2>/dev/null || break
         sleep 0.1
     done
-    echo "openbox did not start" >&2
+    echo "openbox did not start:" >&2
+    cat "$WORK/openbox.log" >&2
     exit 1
 }
 
