@@ -136,10 +136,14 @@ bool RunningCopy::askRunningCopy(int forMs)
         socket.connectToServer(socketPath());
         if (socket.waitForConnected(kReplyWaitMs / 2)) {
             socket.write(kShow + '\n');
-            const bool sent = socket.waitForBytesWritten(kReplyWaitMs);
-            // The running copy closes once it has the word: wait for that, not for ever.
-            socket.waitForDisconnected(kReplyWaitMs);
-            return sent;
+            // A pipe write can finish inside write() itself, and then the wait reports false
+            // though nothing is left to send: what counts is that nothing is left.
+            const bool sent = socket.waitForBytesWritten(kReplyWaitMs) || socket.bytesToWrite() == 0;
+            if (sent) {
+                // The running copy closes once it has the word: wait for that, not for ever.
+                socket.waitForDisconnected(kReplyWaitMs);
+                return true;
+            }
         }
         QThread::msleep(kConnectRetryMs);
     } while (clock.elapsed() < forMs);
