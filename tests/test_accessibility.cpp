@@ -216,9 +216,21 @@ struct Spoken
     QAccessible::Role container;
 };
 QList<Spoken> g_spoken;
+// Text events of any object meanwhile: a reader drops what it is told in a flood of them.
+int g_textEvents = 0;
 
 void recordSpoken(QAccessibleEvent* event)
 {
+    switch (event->type()) {
+    case QAccessible::TextInserted:
+    case QAccessible::TextRemoved:
+    case QAccessible::TextUpdated:
+    case QAccessible::TextCaretMoved:
+        ++g_textEvents;
+        break;
+    default:
+        break;
+    }
     QAccessibleInterface* iface = event->accessibleInterface();
     if (event->type() != QAccessible::ObjectShow || !iface ||
         iface->role() != QAccessible::Notification)
@@ -240,6 +252,7 @@ public:
             m_access->setActive(true);
 #endif
         g_spoken.clear();
+        g_textEvents = 0;
         QAccessible::installUpdateHandler(recordSpoken);
     }
     ~Listening()
@@ -542,6 +555,8 @@ private Q_SLOTS:
                  QStringLiteral("%1, 1 of %2")
                      .arg(headers->lstAll->item(0)->text())
                      .arg(headers->lstAll->count()));
+        // Building it walks the whole book under the note box: that box tells nothing of it.
+        QVERIFY2(g_textEvents < 20, qPrintable(QString::number(g_textEvents)));
     }
 
     // A screen reader builds a line from the text's attribute runs: they cover the characters,

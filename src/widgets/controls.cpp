@@ -128,6 +128,16 @@ void TextBox::setText(const QString& text)
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // The same text again (mostly a walk over records without notes) leaves the box as a fresh
+    // setting would, without setting it: each setting tells a screen reader of a whole new
+    // text, and in a flood of those it drops what it is told next.
+    if (!hasSplitLines() && document()->characterCount() - 1 == t.size() && toPlainText() == t) {
+        if (m_splitLongLines)
+            setUndoRedoEnabled(true);
+        document()->clearUndoRedoStacks();
+        moveCursor(QTextCursor::Start);
+        return;
+    }
     if (!m_splitLongLines || !hasLongLine(t)) {
         if (m_splitLongLines)
             setUndoRedoEnabled(true);

@@ -138,7 +138,10 @@ M=$(mark)
 xdotool windowfocus --sync "$WID" || true
 key alt+t
 wait_spoken "$M" '^Options\.\.\.\.?$' "the Tools menu opening on its first entry"
-open_dialog "Up Return" '^19-Day Feast Preparation Wizard$' >/dev/null || fail "no wizard"
+M=$(mark)
+key Up
+wait_spoken "$M" '^Feast Preparation Wizard\.\.\.\.?$' "the wizard's entry in the Tools menu"
+open_dialog Return '^19-Day Feast Preparation Wizard$' >/dev/null || fail "no wizard"
 M=$(mark)
 key alt+n
 wait_spoken "$M" "^Feast Name, Step 2 of 5\. Please choose the name of the Feast\.?$" "step 2"
@@ -187,6 +190,16 @@ shot orca-note-search
 xdotool windowactivate --sync "$(xdotool search --name '^Search Notes$' | head -1)" || true
 key Escape
 wait_gone '^Search Notes$' || fail "Esc left the note search open"
+
+# The headers index says the entry it has chosen, and where that stands in the list.
+xdotool windowfocus --sync "$WID" || true
+M=$(mark)
+key ctrl+h
+wait_window '^All headers from' >/dev/null || fail "no headers index"
+wait_spoken "$M" ", 1 of [0-9]+\.?$" "the headers index's chosen entry"
+shot orca-headers
+key Escape
+wait_gone '^All headers from' || fail "Esc left the headers index open"
 
 quit_app
 echo "e2e_orca: passed"
