@@ -1,7 +1,8 @@
 # What a blind reader hears, from the Orca screen reader itself: its debug log holds every
 # utterance ("SPEECH OUTPUT"). By keyboard only: the new place after Ctrl+PageDown from the search
 # box, the value of "To Section..." after a choice, steps 2 and 4 of the Feast wizard, a find
-# that says the section and page of its hit, and a selection read to its last character.
+# that says the section and page of its hit, a selection read to its last character, the entry
+# the headers index has chosen and a query's count read whole from its message box.
 source "$(dirname "$0")/lib.sh"
 command -v orca >/dev/null || { echo "SKIP: orca is not installed"; exit 77; }
 command -v dbus-launch >/dev/null || { echo "dbus-launch is not installed" >&2; exit 1; }
@@ -24,8 +25,7 @@ ORCA_LOG=$WORK/orca.log
 end_all() {
     local status=$?
     # What was said, kept with the screenshots; all of Orca's log when something failed.
-    [ -f "$ORCA_LOG" ] && sed -nE "s/^[0-9:.]+ - SPEECH OUTPUT: '(.*)' ?\{.*$/\1/p" "$ORCA_LOG" \
-        >"$ARTEFACTS/orca-speech.txt" || true
+    [ -f "$ORCA_LOG" ] && utterances <"$ORCA_LOG" >"$ARTEFACTS/orca-speech.txt" || true
     if [ "$status" -ne 0 ] && [ -f "$ORCA_LOG" ]; then
         cp "$ORCA_LOG" "$ARTEFACTS/orca-debug.log" || true
         echo "Orca's debug log: $ARTEFACTS/orca-debug.log" >&2
@@ -41,9 +41,25 @@ end_all() {
 trap end_all EXIT
 start_buses
 
+# The utterances of an Orca log, one a line. One that holds line breaks runs on over several
+# lines of the log, indented, until its closing quote: its lines are joined with spaces.
+utterances() {
+    awk '
+        function put(t) { sub(/\x27 ?\{[^}]*\}$/, "", t); print t; open = 0 }
+        /^[0-9:.]+ - SPEECH OUTPUT: \x27/ {
+            text = $0; sub(/^[0-9:.]+ - SPEECH OUTPUT: \x27/, "", text)
+            if (text ~ /\x27 ?\{[^}]*\}$/) put(text); else open = 1
+            next
+        }
+        open {
+            line = $0; sub(/^ +/, "", line)
+            if (line != "") text = text " " line
+            if (line ~ /\x27 ?\{[^}]*\}$/) put(text)
+        }'
+}
 # What Orca has said after line MARK of its log, one utterance a line.
 spoken_since() {
-    tail -n +"$(($1 + 1))" "$ORCA_LOG" | sed -nE "s/^[0-9:.]+ - SPEECH OUTPUT: '(.*)' ?\{.*$/\1/p"
+    tail -n +"$(($1 + 1))" "$ORCA_LOG" | utterances
 }
 mark() {
     wc -l <"$ORCA_LOG"
@@ -200,6 +216,19 @@ wait_spoken "$M" ", 1 of [0-9]+\.?$" "the headers index's chosen entry"
 shot orca-headers
 key Escape
 wait_gone '^All headers from' || fail "Esc left the headers index open"
+
+# A query's count is read in full from its message box.
+xdotool windowfocus --sync "$WID" || true
+M=$(mark)
+key alt+q
+wait_window '^Query to view' >/dev/null || fail "no query dialog"
+wait_spoken "$M" "^Query term 1 text" "the query's first field taking the focus"
+type_text grace
+M=$(mark)
+key Return
+wait_spoken "$M" "There were [0-9]+ paragraph/sections found\." "the query's count"
+shot orca-query
+key Return
 
 quit_app
 echo "e2e_orca: passed"
