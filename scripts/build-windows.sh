@@ -38,7 +38,7 @@ step() { printf '== %s (%s)\n' "$*" "$(date +%T)"; }
 
 # --- 1. The Debian packages ------------------------------------------------------------------
 packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 wine wine64 nsis zip
-          build-essential libsqlite3-dev dpkg-dev cmake ninja-build perl python3 tcl qt6-base-dev qt6-base-dev-tools
+          build-essential libsqlite3-dev sqlite3 dpkg-dev cmake ninja-build perl python3 tcl qt6-base-dev qt6-base-dev-tools
           xvfb xauth xdotool openbox imagemagick fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do

@@ -5,6 +5,7 @@
 #include "fakeplatform.h"
 #include "forms/frmMain.h"
 #include "mainwindow.h"
+#include "notes/rescue.h"
 #include "reader/book.h"
 #include "reader/booklocator.h"
 
@@ -323,6 +324,50 @@ private Q_SLOTS:
             QVERIFY(platform.lastMessage().contains(QStringLiteral("cannot be written")));
             QVERIFY(platform.lastMessage().contains(found.local));
         }
+    }
+
+    // Where drive letters are real, the book installed beside the program is found from any
+    // folder and copied, without a word, into the user's own folder, which the rescue files
+    // share; a read-only book in the current folder is copied there too, and the user told.
+    void realDrivesKeepTheUsersBookApart_data()
+    {
+        QTest::addColumn<bool>("besideTheProgram");
+        QTest::newRow("installed beside the program") << true;
+        QTest::newRow("in the current folder") << false;
+    }
+
+    void realDrivesKeepTheUsersBookApart()
+    {
+        QFETCH(bool, besideTheProgram);
+        QTemporaryDir user, program;
+        FakePlatform platform;
+        platform.drives = DriveMap::realDrives(user.path(), program.path());
+        const QString local = besideTheProgram
+                                  ? program.filePath(QStringLiteral("vornik.mdb"))
+                                  : QDir::current().filePath(QStringLiteral("vornik.mdb"));
+        writeBook(local, readerBook());
+        platform.readOnlyFiles << platform.localPath(QStringLiteral("vornik.mdb"));
+        UserBook found = openUserBook(platform, 200);
+        QFile::remove(local); // the current folder is shared by the tests
+        QVERIFY(found.book);
+        const QString own = user.filePath(QStringLiteral("vornik/vornik.mdb"));
+        QCOMPARE(found.local, own);
+        QCOMPARE(platform.localPath(found.program), own);
+        QCOMPARE(found.book->rowCount(), 30);
+        QCOMPARE(platform.messages.size(), besideTheProgram ? 0 : 1);
+        QCOMPARE(rescueFolder(platform), user.filePath(QStringLiteral("vornik")));
+
+        // The next start opens that copy with the notes written in it, never a new copy.
+        QVERIFY(found.book->writeNote(0, QStringLiteral("kept")));
+        found.book.reset();
+        writeBook(local, readerBook());
+        platform.messages.clear();
+        const UserBook again = openUserBook(platform, 200);
+        QFile::remove(local);
+        QVERIFY(again.book);
+        QCOMPARE(again.local, own);
+        QCOMPARE(again.book->note(0), QStringLiteral("kept"));
+        QVERIFY(platform.messages.isEmpty());
     }
 
     // No copy can be made: the book is read from where it is, and the user told once.

@@ -243,6 +243,19 @@ private Q_SLOTS:
         QCOMPARE(map.map(QStringLiteral("vornik.mdb")), QStringLiteral("vornik.mdb"));
         QCOMPARE(map.map(QStringLiteral("c:\\")), QStringLiteral("/home/u/.local/share"));
         QCOMPARE(map.map(QStringLiteral("e:\\x")), QString());
+
+        // Real drive letters: every name with a drive is the path it says; the user's folder
+        // holds what is the user's alone.
+        const DriveMap real = DriveMap::realDrives(QStringLiteral("/u"), QStringLiteral("/p"));
+        QCOMPARE(real.map(QStringLiteral("c:\\vornik\\vornik.mdb")),
+                 QStringLiteral("c:/vornik/vornik.mdb"));
+        QCOMPARE(real.map(QStringLiteral("D:\\vetrin\\vornik\\vornik.mdb")),
+                 QStringLiteral("D:/vetrin/vornik/vornik.mdb"));
+        QCOMPARE(real.map(QStringLiteral("e:\\x")), QStringLiteral("e:/x"));
+        QCOMPARE(real.map(QStringLiteral("vornik.mdb")),
+                 QStringLiteral("vornik.mdb")); // in neither
+        QCOMPARE(real.userFolder(), QStringLiteral("/u/vornik"));
+        QCOMPARE(map.userFolder(), QStringLiteral("/home/u/.local/share/vornik"));
     }
 
     void fileExistsRules()

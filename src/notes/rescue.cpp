@@ -40,7 +40,7 @@ std::optional<QString> writeRescueFile(const QString& folder, const QByteArray& 
 
 QString rescueFolder(const Platform& platform)
 {
-    return platform.localPath(QStringLiteral("c:\\vornik"));
+    return platform.userFolder();
 }
 
 std::optional<QString> writeRescueFile(const Platform& platform, const QByteArray& content)

@@ -27,14 +27,23 @@ DriveMap::DriveMap(QString driveC, QString driveD) : m_c(std::move(driveC)), m_d
 {
 }
 
+DriveMap DriveMap::realDrives(QString userFolder, QString programFolder)
+{
+    DriveMap map{QString(), QString()};
+    map.m_real = true;
+    map.m_user = std::move(userFolder);
+    map.m_program = std::move(programFolder);
+    return map;
+}
+
 DriveMap DriveMap::standard()
 {
 #ifdef Q_OS_WIN
     // The user's local application data folder (not roaming: a book is large and belongs to
     // this machine) holds the user's own copy of a read-only book and the rescue files; the
-    // program's folder is the installation's shared one.
-    return DriveMap(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
-                    QCoreApplication::applicationDirPath());
+    // installer puts the book beside the program.
+    return realDrives(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+                      QCoreApplication::applicationDirPath());
 #else
     return DriveMap(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
                     QStringLiteral(TESSAVEL_SHARED_DATA_DIR));
@@ -45,6 +54,14 @@ QString DriveMap::map(const QString& programPath) const
 {
     QString p = programPath;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (m_real) {
+        const bool placed =
+            (p.size() >= 2 && p.at(1) == QLatin1Char(':')) || p.startsWith(QLatin1Char('/'));
+        if (p.isEmpty() || placed || QFileInfo::exists(p) || m_program.isEmpty())
+            return p;
+        const QString beside = QDir(m_program).filePath(p);
+        return QFileInfo::exists(beside) ? beside : p;
+    }
     if (p.size() >= 2 && p.at(1) == QLatin1Char(':')) {
         const QChar drive = p.at(0).toLower();
         QString rest = p.mid(2);
@@ -58,6 +75,29 @@ QString DriveMap::map(const QString& programPath) const
         return rest.isEmpty() ? root : QDir(root).filePath(rest);
     }
     return p;
+}
+
+QString DriveMap::userFolder() const
+{
+    if (m_real)
+        return m_user.isEmpty() ? QString() : QDir(m_user).filePath(QStringLiteral("vornik"));
+    return map(QStringLiteral("c:\\vornik"));
+}
+
+bool DriveMap::isInstalledBook(const QString& place, const QString& local) const
+{
+    QString installed;
+    if (m_real) {
+        if (!m_program.isEmpty())
+            installed = QDir(m_program).filePath(QStringLiteral("vornik.mdb"));
+    } else {
+        if (place.startsWith(QLatin1String("d:\\"), Qt::CaseInsensitive))
+            return true;
+        installed = map(QStringLiteral("d:\\vornik.mdb"));
+    }
+    const QFileInfo file(installed);
+    return !installed.isEmpty() && file.exists() &&
+           file.canonicalFilePath() == QFileInfo(local).canonicalFilePath();
 }
 
 QString DriveMap::saveFolder(const QString& programPath) const

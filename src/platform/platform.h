@@ -168,6 +168,13 @@ public:
     // Files are named as the program names them ("c:\vornik\vornik.mdb", "vornik.mdb");
     // the drive map turns such a name into a local path.
     virtual QString localPath(const QString& programPath) const = 0;
+    // The folder of what belongs to this user alone: the own copy of a read-only book and the
+    // rescue files.
+    virtual QString userFolder() const = 0;
+    // Whether the book found at a place (its local path given too) is the one installed with
+    // the program, which every user reads and none may write: a copy of one's own is then the
+    // usual first start, not news.
+    virtual bool isInstalledBook(const QString& place, const QString& local) const = 0;
     virtual bool fileExists(const QString& programPath) const = 0;
     // Whether the program may change the file at a local path (and make its journal beside it).
     virtual bool canWrite(const QString& localPath) const = 0;

@@ -30,6 +30,11 @@ public:
     QDate today() const override;
     QDateTime now() const override;
     QString localPath(const QString& programPath) const override;
+    QString userFolder() const override { return m_drives.userFolder(); }
+    bool isInstalledBook(const QString& place, const QString& local) const override
+    {
+        return m_drives.isInstalledBook(place, local);
+    }
     bool fileExists(const QString& programPath) const override;
     bool canWrite(const QString& localPath) const override;
     FileKind fileKind(const QString& localPath) const override;

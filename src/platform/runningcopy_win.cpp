@@ -138,7 +138,8 @@ bool RunningCopy::askRunningCopy(int forMs)
             socket.write(kShow + '\n');
             // A pipe write can finish inside write() itself, and then the wait reports false
             // though nothing is left to send: what counts is that nothing is left.
-            const bool sent = socket.waitForBytesWritten(kReplyWaitMs) || socket.bytesToWrite() == 0;
+            const bool sent =
+                socket.waitForBytesWritten(kReplyWaitMs) || socket.bytesToWrite() == 0;
             if (sent) {
                 // The running copy closes once it has the word: wait for that, not for ever.
                 socket.waitForDisconnected(kReplyWaitMs);

@@ -2,8 +2,8 @@
 
 #include "reader/book.h"
 
+#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QThread>
 
 namespace tessavel {
@@ -11,6 +11,13 @@ namespace tessavel {
 namespace {
 const QString kShortName = QStringLiteral("vornik");
 const QString kFileName = QStringLiteral("vornik.mdb");
+
+// Where the user's own copy of a read-only book is made (and found again at later starts).
+QString ownCopyPath(const Platform& platform)
+{
+    const QString folder = platform.userFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(kFileName);
+}
 } // namespace
 
 const QStringList& bookPlaces()
@@ -34,6 +41,12 @@ const QStringList& bookPlaces()
 
 std::optional<QString> locateBook(const Platform& platform)
 {
+    // The user's own copy, made at an earlier start, holds their notes: it comes before every
+    // place, also where it is not the first place itself (real drive letters).
+    const QString own = ownCopyPath(platform);
+    if (!own.isEmpty() && platform.localPath(bookPlaces().constFirst()) != own &&
+        platform.fileExists(own))
+        return own;
     for (const QString& place : bookPlaces()) {
         if (platform.fileExists(place))
             return place;
@@ -49,31 +62,24 @@ QString missingBookMessage()
 
 std::optional<OwnCopy> makeOwnCopy(Platform& platform, const QString& local, QString* error)
 {
-    OwnCopy own{bookPlaces().constFirst(), {}};
-    own.local = platform.localPath(own.program);
+    OwnCopy own{bookPlaces().constFirst(), ownCopyPath(platform)};
+    // Named as the first place where that is where it lies, else by its own path.
+    if (platform.localPath(own.program) != own.local)
+        own.program = own.local;
     if (own.local.isEmpty() || own.local == local) {
         if (error)
             *error = QStringLiteral("The user's own folder cannot hold it.");
         return std::nullopt;
     }
+    // A copy made before holds the user's notes: it is never copied over.
+    if (platform.fileKind(own.local) != FileKind::Missing)
+        return own;
     if (!platform.copyFile(local, own.local, error))
         return std::nullopt;
     return own;
 }
 
 namespace {
-
-// A place in the installation's shared data folder (drive d:), where the package puts the book,
-// or the book found in the working folder when that folder is the installation's own (a
-// shortcut that starts the program beside its book).
-bool installedWithProgram(const Platform& platform, const QString& place, const QString& local)
-{
-    if (place.startsWith(QLatin1String("d:\\"), Qt::CaseInsensitive))
-        return true;
-    const QFileInfo installed(platform.localPath(QStringLiteral("d:\\") + kFileName));
-    return installed.exists() &&
-           installed.canonicalFilePath() == QFileInfo(local).canonicalFilePath();
-}
 
 QString lockedBookQuestion(const QString& local, int waitedMs)
 {
@@ -177,7 +183,7 @@ UserBook openUserBook(Platform& platform, int lockedWaitMs)
             copy.reset();
     }
     if (!copy) {
-        const QString ownLocal = platform.localPath(bookPlaces().constFirst());
+        const QString ownLocal = ownCopyPath(platform);
         platform.showMessage(
             QStringLiteral("The book file %1 cannot be written, and no copy of it could be made at "
                            "%2.\r\n\r\n%3\r\n\r\nYou can read the book, but notes you write will "
@@ -192,7 +198,7 @@ UserBook openUserBook(Platform& platform, int lockedWaitMs)
     found.local = own->local;
     // The book installed with the program is read-only for every user: a copy of one's own is
     // the usual first start, not news. Only a book the user put somewhere else is explained.
-    if (installedWithProgram(platform, *place, from))
+    if (platform.isInstalledBook(*place, from))
         return found;
     platform.showMessage(
         QStringLiteral("The book file %1 cannot be written, so your notes could "

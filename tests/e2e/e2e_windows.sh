@@ -178,6 +178,22 @@ quit_app
 mv "$WORK/installed.mdb" "$program_dir/vornik.mdb"
 echo "opened the book in $(basename "$other")"
 
+# --- the book's places: c:\vornik\vornik.mdb first, the installed one beside the program ------
+# Started in a folder that holds no book, the one beside the program opens.
+start_app "$user_dir"
+title | grep -q '^Tessavel - Section: 1 ' || fail "started elsewhere, the installed book did not open ('$(title)')"
+quit_app
+# A book at c:\vornik\vornik.mdb, a real path here, comes first (this one begins at section 10).
+mkdir -p "$drive_c/vornik"
+cp "$program_dir/vornik.mdb" "$drive_c/vornik/vornik.mdb"
+sqlite3 "$drive_c/vornik/vornik.mdb" "DELETE FROM tblMain WHERE CAST(roman AS INTEGER) < 10;"
+start_app "$user_dir"
+shot windows-c-vornik
+title | grep -q '^Tessavel - Section: 10 ' || fail "the book at c:\\vornik did not open first ('$(title)')"
+quit_app
+rm -rf "$drive_c/vornik"
+echo "places: the installed book from another folder, c:\\vornik\\vornik.mdb before it"
+
 # --- uninstall -------------------------------------------------------------------------------
 wine64 'C:\Program Files\Tessavel\uninstall.exe' /S >"$WORK/uninstall.log" 2>&1 || fail "the uninstaller failed"
 for _ in $(seq 1 100); do [ ! -e "$program_dir" ] && break; sleep 0.2; done

@@ -65,6 +65,11 @@ public:
     QDate today() const override { return date; }
     QDateTime now() const override { return clock.value_or(QDateTime::currentDateTime()); }
     QString localPath(const QString& programPath) const override { return drives.map(programPath); }
+    QString userFolder() const override { return drives.userFolder(); }
+    bool isInstalledBook(const QString& place, const QString& local) const override
+    {
+        return drives.isInstalledBook(place, local);
+    }
     bool fileExists(const QString& programPath) const override;
     bool canWrite(const QString& localPath) const override
     {
