@@ -255,6 +255,7 @@ private Q_SLOTS:
         QCOMPARE(real.map(QStringLiteral("vornik.mdb")),
                  QStringLiteral("vornik.mdb")); // in neither
         QCOMPARE(real.userFolder(), QStringLiteral("/u/vornik"));
+        QCOMPARE(real.saveFolder(QStringLiteral("c:\\")), QStringLiteral("c:/"));
         QCOMPARE(map.userFolder(), QStringLiteral("/home/u/.local/share/vornik"));
     }
 

@@ -102,6 +102,8 @@ bool DriveMap::isInstalledBook(const QString& place, const QString& local) const
 
 QString DriveMap::saveFolder(const QString& programPath) const
 {
+    if (m_real)
+        return map(programPath); // drive letters are real there: "c:\" is that folder itself
     QString p = programPath;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (p.compare(QLatin1String("c:/"), Qt::CaseInsensitive) != 0 &&

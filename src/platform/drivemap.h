@@ -23,7 +23,8 @@ public:
     // The folder a save dialog opens in. The program's "c:\" there means the place a person
     // keeps their own files, not the data folder drive c: stands for elsewhere: the user's
     // Documents folder (as the desktop names it, ~/Documents by default) where it exists,
-    // else the home folder. Any other folder is mapped as usual.
+    // else the home folder. Any other folder is mapped as usual. Where drive letters are real,
+    // "c:\" is itself.
     QString saveFolder(const QString& programPath) const;
     const QString& driveC() const { return m_c; }
     const QString& driveD() const { return m_d; }
