@@ -772,6 +772,30 @@ private Q_SLOTS:
         QVERIFY(s.state.gFeastWritings.isEmpty());
     }
 
+    // Space on an entry of the selection window says whether it is chosen now.
+    void choosingAWritingIsSaid()
+    {
+        Session s;
+        auto* wizard = static_cast<frmFeast*>(s.open(QStringLiteral("wizard 4")));
+        wizard->txtConcept->setText(QStringLiteral("grace"));
+        Listening listening;
+        if (!listening.active())
+            QSKIP("accessibility cannot be switched on here");
+        QStringList said;
+        whenSelectionOpens([&said, &listening](frmFeastSelect& dlg) {
+            dlg.activateWindow();
+            dlg.lstFeast->setFocus();
+            listening.said(); // what the window said as it opened
+            g_spoken.clear();
+            QTest::keyClick(dlg.lstFeast, Qt::Key_Space);
+            QTest::keyClick(dlg.lstFeast, Qt::Key_Space);
+            said = listening.said();
+            QTest::keyClick(dlg.windowHandle(), Qt::Key_Escape);
+        });
+        QTest::mouseClick(wizard->cmdNext[3], Qt::LeftButton);
+        QCOMPARE(said, (QStringList{QStringLiteral("selected"), QStringLiteral("not selected")}));
+    }
+
     // Every way of moving has the new place said once, in words, wherever the focus is.
     void pageChangeIsSpokenOnce_data()
     {

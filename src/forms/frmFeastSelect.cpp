@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "reader/recordset.h"
 #include "search/headers.h"
+#include "widgets/accessibility.h"
 #include "widgets/controlfont.h"
 #include "widgets/controls.h"
 #include "widgets/placement.h"
@@ -36,6 +37,13 @@ frmFeastSelect::frmFeastSelect(AppState& state, Platform& platform, RecordSet& r
     lstFeast->setObjectName(QStringLiteral("lstFeast"));
     lstFeast->setSelectionMode(QAbstractItemView::MultiSelection);
     placeTwips(lstFeast, 120, 240, 7560, 3960);
+    // A screen reader is told nothing when Space (or a click) chooses an entry or lets it go.
+    connect(lstFeast->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QListWidgetItem* item = lstFeast->currentItem();
+        if (item && lstFeast->hasFocus())
+            announce(this, item->isSelected() ? QStringLiteral("selected")
+                                              : QStringLiteral("not selected"));
+    });
 
     const char* captions[2] = {"&Cancel", "&Ok"};
     const int lefts[2] = {6510, 5250};

@@ -1,8 +1,9 @@
 # What a blind reader hears, from the Orca screen reader itself: its debug log holds every
 # utterance ("SPEECH OUTPUT"). By keyboard only: the new place after Ctrl+PageDown from the search
-# box, the value of "To Section..." after a choice, steps 2 and 4 of the Feast wizard, a find
-# that says the section and page of its hit, a selection read to its last character, the entry
-# the headers index has chosen and a query's count read whole from its message box.
+# box, the value of "To Section..." after a choice, steps 2 and 4 of the Feast wizard and an
+# entry of its writings chosen and let go, a find that says the section and page of its hit, a
+# selection read to its last character, the entry the headers index has chosen and a query's
+# count read whole from its message box.
 source "$(dirname "$0")/lib.sh"
 command -v orca >/dev/null || { echo "SKIP: orca is not installed"; exit 77; }
 command -v dbus-launch >/dev/null || { echo "dbus-launch is not installed" >&2; exit 1; }
@@ -168,6 +169,23 @@ M=$(mark)
 key alt+n
 wait_spoken "$M" "^Topic for this Feast, Step 4 of 5\. Enter ONE word describing a theme" "step 4"
 shot orca-feast-step4
+# The writings of a topic: Space says whether the entry is chosen now; Esc goes back to step 4.
+type_text grace
+M=$(mark)
+key alt+n
+wait_window '^Select those Writtings' >/dev/null || fail "no selection of writings"
+wait_spoken "$M" "List with [0-9]+ items" "the list of writings"
+M=$(mark)
+key space
+wait_spoken "$M" "^selected\.?$" "an entry chosen with Space"
+M=$(mark)
+key space
+wait_spoken "$M" "^not selected\.?$" "the entry let go with Space"
+shot orca-feast-selection
+M=$(mark)
+key Escape
+wait_gone '^Select those Writtings' || fail "Esc left the selection of writings open"
+wait_spoken "$M" "^Topic for this Feast" "step 4 as the selection closed"
 M=$(mark)
 key Escape
 wait_gone '^19-Day Feast' || fail "Esc left the wizard open"
