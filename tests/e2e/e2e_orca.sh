@@ -75,6 +75,13 @@ wait_spoken() {
     done
     fail "Orca did not say $what; it said: $(spoken_since "$since" | tr '\n' '|')"
 }
+# Presses KEY and waits until Orca has said something matching REGEX after it.
+hear_after() {
+    local since
+    since=$(mark)
+    key "$1"
+    wait_spoken "$since" "$2" "$3"
+}
 
 start_wm
 start_orca() {
@@ -155,19 +162,11 @@ M=$(mark)
 xdotool windowfocus --sync "$WID" || true
 key alt+t
 wait_spoken "$M" '^Options\.\.\.\.?$' "the Tools menu opening on its first entry"
-M=$(mark)
-key Up
-wait_spoken "$M" '^Feast Preparation Wizard\.\.\.\.?$' "the wizard's entry in the Tools menu"
+hear_after Up '^Feast Preparation Wizard\.\.\.\.?$' "the wizard's entry in the Tools menu"
 open_dialog Return '^19-Day Feast Preparation Wizard$' >/dev/null || fail "no wizard"
-M=$(mark)
-key alt+n
-wait_spoken "$M" "^Feast Name, Step 2 of 5\. Please choose the name of the Feast\.?$" "step 2"
-M=$(mark)
-key alt+n
-wait_spoken "$M" "^How Many Writings to Use, Step 3 of 5\. " "step 3"
-M=$(mark)
-key alt+n
-wait_spoken "$M" "^Topic for this Feast, Step 4 of 5\. Enter ONE word describing a theme" "step 4"
+hear_after alt+n "^Feast Name, Step 2 of 5\. Please choose the name of the Feast\.?$" "step 2"
+hear_after alt+n "^How Many Writings to Use, Step 3 of 5\. " "step 3"
+hear_after alt+n "^Topic for this Feast, Step 4 of 5\. Enter ONE word describing a theme" "step 4"
 shot orca-feast-step4
 # The writings of a topic: Space says whether the entry is chosen now; Esc goes back to step 4.
 type_text grace
@@ -175,12 +174,8 @@ M=$(mark)
 key alt+n
 wait_window '^Select those Writtings' >/dev/null || fail "no selection of writings"
 wait_spoken "$M" "List with [0-9]+ items" "the list of writings"
-M=$(mark)
-key space
-wait_spoken "$M" "^selected\.?$" "an entry chosen with Space"
-M=$(mark)
-key space
-wait_spoken "$M" "^not selected\.?$" "the entry let go with Space"
+hear_after space "^selected\.?$" "an entry chosen with Space"
+hear_after space "^not selected\.?$" "the entry let go with Space"
 shot orca-feast-selection
 M=$(mark)
 key Escape
@@ -193,9 +188,7 @@ xdotool windowfocus --sync "$WID" || true
 wait_spoken "$M" "^Tessavel - Section: .* frame" "the main window as the wizard closed"
 
 # A find says what it found, in which section and on which page.
-M=$(mark)
-key ctrl+f
-wait_spoken "$M" "^Text to look for text" "the search box taking the focus"
+hear_after ctrl+f "^Text to look for text" "the search box taking the focus"
 type_text watchman # the box is empty (Ctrl+A would add a bookmark)
 M=$(mark)
 key Return
@@ -206,14 +199,10 @@ sqlite3 "$DB" "SELECT roman || '|' || page FROM tblMain WHERE body LIKE '%watchm
 shot orca-find
 
 # Back in the search box, its selected text is read whole.
-M=$(mark)
-key ctrl+f
-wait_spoken "$M" "^watchman selected\.?$" "the whole selected search text"
+hear_after ctrl+f "^watchman selected\.?$" "the whole selected search text"
 
 # Find Your Note says what it found and in which section's note, on which page.
-M=$(mark)
-key ctrl+y
-wait_spoken "$M" "^Find what:? text" "the note search's field taking the focus"
+hear_after ctrl+y "^Find what:? text" "the note search's field taking the focus"
 type_text patience
 M=$(mark)
 key Return
@@ -242,9 +231,7 @@ key alt+q
 wait_window '^Query to view' >/dev/null || fail "no query dialog"
 wait_spoken "$M" "^Query term 1 text" "the query's first field taking the focus"
 type_text grace
-M=$(mark)
-key Return
-wait_spoken "$M" "There were [0-9]+ paragraph/sections found\." "the query's count"
+hear_after Return "There were [0-9]+ paragraph/sections found\." "the query's count"
 shot orca-query
 key Return
 
