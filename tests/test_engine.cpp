@@ -910,6 +910,16 @@ private Q_SLOTS:
         sections.push_back(section("11", 9, "MiXeD CaSe ZZ aa @[`{ with a \t tab"));
         sections.push_back(section("12", 9, QString()));
         sections.push_back(section("13", 9, QStringLiteral("A\u00C9B\u0130C\u212AD")));
+        // Capitals far apart, at both ends; then rows kept as folded and as stored by turns,
+        // past more than one block of rows.
+        sections.push_back(section("14", 9,
+                                   QStringLiteral("A") + QString(200, QLatin1Char('b')) +
+                                       QStringLiteral("C") + QString(20000, QLatin1Char('d')) +
+                                       QStringLiteral("EF")));
+        for (int i = 0; i < 140; ++i)
+            sections.push_back(section(QString::number(15 + i), 9,
+                                       i % 3 ? QStringLiteral("Row %1 Of Many").arg(i)
+                                             : QStringLiteral("\u00C9l\u00E8ve %1").arg(i)));
         const QString path = m_dir.filePath(QStringLiteral("bodies.mdb"));
         writeBook(path, sections);
         auto book = Book::open(path);

@@ -73,26 +73,54 @@ bool containsFolded(const QString& haystack, const QString& needle)
     return haystack.toCaseFolded().contains(needle.toCaseFolded());
 }
 
-// Whether a body can be given back from its folded copy, which begins at `at` in the index:
-// when folding changed nothing but ASCII capitals. Their places are marked in `bits`.
-bool markCapitals(std::vector<quint8>& bits, std::size_t at, QByteArrayView text,
-                  std::string_view folded)
+constexpr int kCapitalBlockRows = 64;
+
+void putNumber(std::vector<quint8>& out, std::size_t n)
+{
+    while (n >= 0x80) {
+        out.push_back(quint8(n | 0x80));
+        n >>= 7;
+    }
+    out.push_back(quint8(n));
+}
+
+std::size_t takeNumber(const quint8*& p)
+{
+    std::size_t n = 0;
+    for (int shift = 0;; shift += 7) {
+        const quint8 b = *p++;
+        n |= std::size_t(b & 0x7f) << shift;
+        if (!(b & 0x80))
+            return n;
+    }
+}
+
+// Whether a body can be given back from its folded copy: when folding changed nothing but
+// ASCII capitals. Then the row's entry (count and gaps) goes to `marks`; otherwise nothing.
+bool markCapitals(std::vector<quint8>& marks, QByteArrayView text, std::string_view folded)
 {
     if (std::size_t(text.size()) != folded.size())
         return false;
     // An empty body may have no storage at all: memcmp must not see its null pointer.
-    if (folded.empty() || std::memcmp(text.data(), folded.data(), folded.size()) == 0)
-        return true; // no capitals at all
-    const std::size_t end = at + folded.size();
-    if (bits.size() < end / 8 + 1)
-        bits.resize(end / 8 + 1, 0);
+    if (folded.empty() || std::memcmp(text.data(), folded.data(), folded.size()) == 0) {
+        marks.push_back(0); // no capitals at all
+        return true;
+    }
+    static thread_local std::vector<std::size_t> places;
+    places.clear();
     for (std::size_t i = 0; i < folded.size(); ++i) {
         const char c = text[qsizetype(i)];
         if (c == folded[i])
             continue;
         if (c < 'A' || c > 'Z' || c + ('a' - 'A') != folded[i])
-            return false; // the marks made so far lie in this row only and are never read
-        bits[(at + i) >> 3] |= quint8(1u << ((at + i) & 7));
+            return false;
+        places.push_back(i);
+    }
+    putNumber(marks, places.size());
+    std::size_t next = 0;
+    for (const std::size_t at : places) {
+        putNumber(marks, at - next);
+        next = at + 1;
     }
     return true;
 }
@@ -204,7 +232,9 @@ bool Book::load(BookOpenError* error)
         // as it grows (pages of the reservation not yet written take no memory).
         const auto bytes = qsizetype(QFileInfo(m_path).size());
         rows.bodies.reserve(bytes);
-        rows.capitals.reserve(std::size_t(bytes) / 8 + 1);
+        // About one capital in 40 bytes of prose, and a byte for each row.
+        rows.capitals.reserve(std::size_t(bytes) / 32 + n);
+        rows.capitalBlocks.reserve(n / kCapitalBlockRows + 1);
         rows.index.reserve(std::size_t(bytes) + std::size_t(bytes) / 16, n);
     }
     m_rows = std::move(rows);
@@ -275,9 +305,11 @@ bool Book::readRows(Rows& rows, int limit, qint64 deadlineNs, QString* why) cons
             break;
         const int row = rows.size();
         const QByteArrayView body = st.columnView(2);
-        const std::size_t at = rows.index.bytes();
         rows.index.appendUtf8(body.data(), std::size_t(body.size()));
-        if (!markCapitals(rows.capitals, at, body, rows.index.rowText(row))) {
+        if (row % kCapitalBlockRows == 0)
+            rows.capitalBlocks.push_back(quint32(rows.capitals.size()));
+        if (!markCapitals(rows.capitals, body, rows.index.rowText(row))) {
+            rows.capitals.push_back(0);
             rows.bodies.append(body);
             rows.storedBodies.emplace_back(row, rows.bodies.size());
         }
@@ -312,6 +344,7 @@ void Book::finish(Rows& rows) const
     rows.rowids.shrink_to_fit();
     rows.pages.shrink_to_fit();
     rows.capitals.shrink_to_fit();
+    rows.capitalBlocks.shrink_to_fit();
     rows.storedBodies.shrink_to_fit();
     rows.bodies.squeeze();
     rows.romans.squeeze();
@@ -520,14 +553,17 @@ QByteArray Book::bodyUtf8(int row) const
     }
     const std::string_view folded = m_rows.index.rowText(row);
     QByteArray out(folded.data(), qsizetype(folded.size()));
-    const std::size_t at = m_rows.index.rowStart(row);
+    const quint8* p =
+        m_rows.capitals.data() + m_rows.capitalBlocks[std::size_t(row / kCapitalBlockRows)];
+    for (int skip = row % kCapitalBlockRows; skip > 0; --skip)
+        for (std::size_t n = takeNumber(p); n > 0; --n)
+            takeNumber(p);
     char* d = out.data();
-    // The marks reach only as far as the last row with a capital.
-    const std::size_t marked = m_rows.capitals.size() * 8;
-    for (std::size_t i = 0; i < folded.size() && at + i < marked; ++i) {
-        const std::size_t bit = at + i;
-        if (m_rows.capitals[bit >> 3] & (1u << (bit & 7)))
-            d[i] = char(d[i] - ('a' - 'A'));
+    std::size_t at = 0;
+    for (std::size_t n = takeNumber(p); n > 0; --n) {
+        at += takeNumber(p);
+        d[at] = char(d[at] - ('a' - 'A'));
+        ++at;
     }
     return out;
 }

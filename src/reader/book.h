@@ -163,9 +163,13 @@ private:
         std::vector<qint16> pages;
         std::unordered_map<int, qint64> otherPages;
         // A body whose only changes under folding are ASCII capitals is its folded copy in the
-        // index with the capitals marked here, one bit per byte of the index. Any other body
-        // is kept as stored in `bodies`, one after the other, its row and end in storedBodies.
+        // index, with the places of its capitals here: for each row a count, then the gap
+        // before each place, every number in 7-bit groups. Prose has a capital in dozens of
+        // letters, so this takes a small part of a bit a byte. capitalBlocks[k] is where the
+        // entry of row 64 k begins. Any other body is kept as stored in `bodies`, one after the
+        // other, its row and end in storedBodies (its entry here counts no capitals).
         std::vector<quint8> capitals;
+        std::vector<quint32> capitalBlocks;
         QByteArray bodies;
         std::vector<std::pair<int, qsizetype>> storedBodies;
         // The section numbers, held only from the first that is not its ID in decimal.
