@@ -5,6 +5,7 @@
 #include "forms/frmSplash.h"
 #include "platform/console.h"
 #include "platform/endsignals.h"
+#include "platform/heap.h"
 #include "platform/qtplatform.h"
 #include "platform/runningcopy.h"
 #include "widgets/appearance.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv)
 {
     if (const int answered = answerCommandLine(argc, argv); answered >= 0)
         return answered;
+    tessavel::mapLargeBlocksApart();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vornik"));
     // A second copy would show notes the first one changes and write over them: it brings
