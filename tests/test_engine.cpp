@@ -919,7 +919,7 @@ private Q_SLOTS:
         for (int i = 0; i < 140; ++i)
             sections.push_back(section(QString::number(15 + i), 9,
                                        i % 3 ? QStringLiteral("Row %1 Of Many").arg(i)
-                                             : QStringLiteral("\u00C9l\u00E8ve %1").arg(i)));
+                                             : QStringLiteral("Kept as it is: \u00C9l\u00E8ve %1, and more text after it").arg(i)));
         const QString path = m_dir.filePath(QStringLiteral("bodies.mdb"));
         writeBook(path, sections);
         auto book = Book::open(path);

@@ -6,13 +6,19 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
 #include <sqlite3.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace tessavel {
 
@@ -37,9 +43,9 @@ constexpr int kRowsAtOpen = 64;
 constexpr int kSliceMs = 4;
 constexpr int kBusyRetryMs = 50;
 // A find ahead of the reading reads on this many rows at a time, doubling up to the limit:
-// a near hit costs little reading, a far one few rounds.
+// a near hit costs little reading, a far one few rounds and little beyond its hit.
 constexpr int kFindSliceRows = 1024;
-constexpr int kMaxFindSliceRows = 16384;
+constexpr int kMaxFindSliceRows = 4096;
 constexpr qint64 kNoPage = std::numeric_limits<qint64>::min();
 constexpr qint16 kPageElsewhere = std::numeric_limits<qint16>::min();
 
@@ -101,21 +107,35 @@ bool markCapitals(std::vector<quint8>& marks, QByteArrayView text, std::string_v
 {
     if (std::size_t(text.size()) != folded.size())
         return false;
-    // An empty body may have no storage at all: memcmp must not see its null pointer.
-    if (folded.empty() || std::memcmp(text.data(), folded.data(), folded.size()) == 0) {
-        marks.push_back(0); // no capitals at all
-        return true;
-    }
     static thread_local std::vector<std::size_t> places;
     places.clear();
-    for (std::size_t i = 0; i < folded.size(); ++i) {
-        const char c = text[qsizetype(i)];
-        if (c == folded[i])
-            continue;
-        if (c < 'A' || c > 'Z' || c + ('a' - 'A') != folded[i])
+    const char* t = text.data();
+    const char* f = folded.data();
+    const std::size_t size = folded.size();
+    // A byte that folding changed must be an ASCII capital made small.
+    const auto capitalAt = [&](std::size_t at) {
+        const char c = t[at];
+        if (c < 'A' || c > 'Z' || c + ('a' - 'A') != f[at])
             return false;
-        places.push_back(i);
+        places.push_back(at);
+        return true;
+    };
+    std::size_t i = 0;
+#ifdef __SSE2__
+    // Capitals are a few in a hundred letters: sixteen bytes compared at once, and only the
+    // ones that differ looked at.
+    for (; i + 16 <= size; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + i));
+        for (unsigned differ = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))) & 0xffffu;
+             differ != 0; differ &= differ - 1)
+            if (!capitalAt(i + std::size_t(std::countr_zero(differ))))
+                return false;
     }
+#endif
+    for (; i < size; ++i)
+        if (t[i] != f[i] && !capitalAt(i))
+            return false;
     putNumber(marks, places.size());
     std::size_t next = 0;
     for (const std::size_t at : places) {
