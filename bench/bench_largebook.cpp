@@ -6,6 +6,9 @@
 //                        the rows read
 //   find.hit-ahead       only the first rows are read: the find reads on as far as its hit
 //   find.whole-book      the same find on a book read to the end
+//   sqlite.to-hit        the least any reading of the file can take for find.hit-ahead: SQLite
+//                        stepping through the rowid and text of every row from the first rows
+//                        to the hit, and nothing done with them
 //   list.open            showPopup of "To Section..." on the whole book, then hidePopup (the
 //                        first opening is the max)
 //   list.open.plain      the same on a plain QComboBox with uniform rows, for comparison
@@ -26,6 +29,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+
+#include <sqlite3.h>
 #include <vector>
 
 using namespace tessavel;
@@ -58,6 +63,36 @@ std::vector<double> timeFind(const QString& path, int rounds,
         *hitRow = rs.currentRow();
         *rowsRead = book->rowsRead();
     }
+    return ms;
+}
+
+// SQLite alone from the row after `first` to `last`: its rowid and text read, nothing kept.
+std::vector<double> timeSqliteScan(const QByteArray& path, int rounds, qint64 first, qint64 last)
+{
+    std::vector<double> ms;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return ms;
+    for (int i = 0; i < rounds; ++i) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rowid, body FROM tblMain WHERE rowid > ?1 AND rowid <= ?2",
+                           -1, &st, nullptr);
+        sqlite3_bind_int64(st, 1, first);
+        sqlite3_bind_int64(st, 2, last);
+        QElapsedTimer t;
+        t.start();
+        qint64 bytes = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            bytes += sqlite3_column_int64(st, 0) & 1;
+            bytes += sqlite3_column_bytes(st, 1) + (sqlite3_column_text(st, 1) != nullptr);
+        }
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        sqlite3_finalize(st);
+        if (bytes == 0)
+            std::fprintf(stderr, "bench_largebook: no rows between %lld and %lld\n",
+                         (long long)first, (long long)last);
+    }
+    sqlite3_close(db);
     return ms;
 }
 
@@ -96,6 +131,15 @@ int main(int argc, char** argv)
         path, rounds, [](Book&) {}, &hit, &read);
     std::snprintf(note, sizeof note, "hit in row %d, %d rows read after", hit, read);
     report("find.hit-ahead", ahead, note);
+    {
+        auto opened = Book::open(path);
+        opened->pauseBackgroundRead();
+        const qint64 first = opened->rowid(opened->rowsRead() - 1);
+        const qint64 last = whole->rowid(hit);
+        std::snprintf(note, sizeof note, "rowids %lld to %lld", (long long)first + 1,
+                      (long long)last);
+        report("sqlite.to-hit", timeSqliteScan(path.toUtf8(), rounds, first, last), note);
+    }
     auto onWhole = timeFind(
         path, rounds, [](Book& b) { b.readAll(); }, &hit, &read);
     report("find.whole-book", onWhole, "");
