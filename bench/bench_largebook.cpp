@@ -13,6 +13,8 @@
 //                        first opening is the max)
 //   list.open.plain      the same on a plain QComboBox with uniform rows, for comparison
 //
+// First it reads the whole book and tells what the engine holds its text in, as PSS grows.
+//
 // Each figure is the median of ROUNDS (default 11), with the min and max.
 
 #include "genbook.h"
@@ -24,6 +26,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QListView>
 
 #include <algorithm>
@@ -64,6 +67,18 @@ std::vector<double> timeFind(const QString& path, int rounds,
         *rowsRead = book->rowsRead();
     }
     return ms;
+}
+
+// The process's proportional memory in kB, where the system tells it (0 elsewhere).
+long pssKb()
+{
+    QFile f(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("Pss:"))
+            return line.mid(4).trimmed().split(' ').value(0).toLong();
+    return 0;
 }
 
 // SQLite alone from the row after `first` to `last`: its rowid and text read, nothing kept.
@@ -112,6 +127,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_largebook: cannot open %s\n", argv[1]);
         return 1;
     }
+    const long pssOpened = pssKb();
     QElapsedTimer t;
     t.start();
     whole->readAll();
@@ -119,6 +135,15 @@ int main(int argc, char** argv)
     const int rows = whole->rowCount();
     std::printf("book %s: %d sections, %zu bytes of folded text, read to the end in %.0f ms\n",
                 argv[1], rows, whole->bodyIndex().bytes(), readMs);
+    if (pssOpened > 0) {
+        qint64 text = 0;
+        for (int r = 0; r < rows; ++r)
+            text += whole->bodyUtf8(r).size();
+        std::printf("the engine holds the text read after opening in %.3f bytes a byte (PSS "
+                    "%ld kB more, %lld bytes of text)\n",
+                    double(pssKb() - pssOpened) * 1024 / double(text), pssKb() - pssOpened,
+                    (long long)text);
+    }
 
     int hit = -1;
     int read = 0;
