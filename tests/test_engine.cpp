@@ -917,9 +917,11 @@ private Q_SLOTS:
                                        QStringLiteral("C") + QString(20000, QLatin1Char('d')) +
                                        QStringLiteral("EF")));
         for (int i = 0; i < 140; ++i)
-            sections.push_back(section(QString::number(15 + i), 9,
-                                       i % 3 ? QStringLiteral("Row %1 Of Many").arg(i)
-                                             : QStringLiteral("Kept as it is: \u00C9l\u00E8ve %1, and more text after it").arg(i)));
+            sections.push_back(section(
+                QString::number(15 + i), 9,
+                i % 3 ? QStringLiteral("Row %1 Of Many").arg(i)
+                      : QStringLiteral("Kept as it is: \u00C9l\u00E8ve %1, and more text after it")
+                            .arg(i)));
         const QString path = m_dir.filePath(QStringLiteral("bodies.mdb"));
         writeBook(path, sections);
         auto book = Book::open(path);
