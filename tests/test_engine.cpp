@@ -773,6 +773,77 @@ private Q_SLOTS:
         QCOMPARE(back.currentRow(), all.empty() ? 0 : all.back());
     }
 
+    // A find far ahead of the reading has the rows read on other threads: the rows it puts in
+    // place are those a reading from the start keeps, its hit the first, and it reads little
+    // past it. While another program holds the file, it answers from the rows read.
+    void findFarAheadReadsTheRowsAsTheyAre()
+    {
+        constexpr int n = 12000;
+        Sections sections;
+        for (int i = 0; i < n; ++i) {
+            QString body = QStringLiteral("Row %1 Of The Book").arg(i);
+            if (i % 7 == 0) // kept as stored: folding changes more than ASCII capitals
+                body += QStringLiteral(", \u00C9l\u00E8ve, in a longer line of text");
+            if (i % 500 == 3)
+                body += QStringLiteral("\n\n") + QString(300, QLatin1Char('x'));
+            if (i == 9000 || i == 11900)
+                body += QStringLiteral(" Quillwort");
+            const std::optional<qint64> page = i % 13 == 0   ? std::optional<qint64>(40000 + i)
+                                               : i % 17 == 0 ? std::nullopt
+                                                             : std::optional<qint64>(1 + i / 40);
+            sections.push_back(
+                section(i % 11 == 5 ? QStringLiteral("%1a").arg(i + 1) : QString::number(i + 1),
+                        page, body));
+        }
+        const QString path = m_dir.filePath(QStringLiteral("ahead.mdb"));
+        writeBook(path, sections);
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "UPDATE tblMain SET note = 'note ' || ID WHERE ID % 97 = 0",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        const Condition rare = Condition::bodyContains(QStringLiteral("QUILLWORT"));
+
+        auto locked = Book::open(path);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(locked->find(rare, 0, std::numeric_limits<int>::max(), true, {}), -1);
+        QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        QCOMPARE(locked->find(rare, 0, std::numeric_limits<int>::max(), true, {}), 9000);
+
+        auto ahead = Book::open(path);
+        QVERIFY(!ahead->isFullyRead());
+        RecordSet rs(ahead.get());
+        rs.refresh();
+        rs.findFirst(rare);
+        QCOMPARE(rs.currentRow(), 9000);
+        QVERIFY2(ahead->rowsRead() < 11900, qPrintable(QString::number(ahead->rowsRead())));
+        rs.findNext(rare);
+        QCOMPARE(rs.currentRow(), 11900);
+        rs.findNext(rare);
+        QVERIFY(rs.noMatch());
+        QVERIFY(ahead->isFullyRead());
+
+        auto whole = Book::open(path);
+        whole->readAll();
+        QCOMPARE(ahead->rowCount(), n);
+        QCOMPARE(whole->rowCount(), n);
+        QCOMPARE(ahead->longestRoman(), whole->longestRoman());
+        for (int r = 0; r < n; ++r) {
+            const BookRecord a = ahead->record(r);
+            const BookRecord b = whole->record(r);
+            QCOMPARE(a.id, b.id);
+            QCOMPARE(a.rowid, b.rowid);
+            QCOMPARE(a.roman, b.roman);
+            QCOMPARE(a.page, b.page);
+            QCOMPARE(a.bodyUtf8, b.bodyUtf8);
+            QCOMPARE(a.note, b.note);
+            QCOMPARE(a.noteIsNull, b.noteIsNull);
+        }
+        QCOMPARE(ahead->record(96).note, QStringLiteral("note 97"));
+        QCOMPARE(ahead->record(9000).body(), sections[9000].body);
+    }
+
     // Each column is held in the least room that holds the book as it usually is (rowids
     // 1, 2, 3, ..., the ID the rowid, the number the ID in decimal, a small page, a text that
     // folds only in its ASCII capitals); a book that leaves that shape anywhere, before or

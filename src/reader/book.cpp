@@ -3,7 +3,10 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMutex>
+#include <QThread>
 #include <QTimer>
+#include <QWaitCondition>
 
 #include <algorithm>
 #include <bit>
@@ -46,6 +49,13 @@ constexpr int kBusyRetryMs = 50;
 // a near hit costs little reading, a far one few rounds and little beyond its hit.
 constexpr int kFindSliceRows = 1024;
 constexpr int kMaxFindSliceRows = 4096;
+// A find far ahead of the reading reads on with helper threads in runs of this many rowids, when
+// at least eight runs are left: below that one thread reads the rest sooner than the others
+// start. Runs read ahead of the one being put in place are held back past twice the helpers.
+constexpr qint64 kChunkRowids = 1024;
+constexpr qint64 kMinAheadRowids = 8 * kChunkRowids;
+constexpr int kMaxHelpers = 8;
+constexpr int kNotAhead = -2;
 constexpr qint64 kNoPage = std::numeric_limits<qint64>::min();
 constexpr qint16 kPageElsewhere = std::numeric_limits<qint16>::min();
 
@@ -893,6 +903,7 @@ int Book::find(const Condition& c, int from, int to, bool forward,
     // rows in order is the same as on the whole book.
     int scanned = from;
     int slice = kFindSliceRows;
+    bool aheadTried = false;
     while (scanned < to) {
         const int upTo = std::min(to, m_rows.size());
         if (scanned < upTo) {
@@ -903,7 +914,19 @@ int Book::find(const Condition& c, int from, int to, bool forward,
         }
         if (scanned >= to || m_rows.complete || m_readFailed)
             break;
+        if (!aheadTried && c.kind() == Condition::Kind::BodyContains) {
+            aheadTried = true;
+            const int hit = findReadingAhead(c, scanned, to, accept);
+            if (hit != kNotAhead)
+                return hit;
+            continue;
+        }
+        const int before = m_rows.size();
         readUpTo(std::min(to - 1, m_rows.size() + slice - 1), 1);
+        // Nothing more to read now: another program holds the file. The find answers from the
+        // rows read; the reading goes on from the event loop once the lock is gone.
+        if (m_rows.size() == before)
+            break;
         slice = std::min(slice * 2, kMaxFindSliceRows);
     }
     return -1;
@@ -936,6 +959,226 @@ int Book::findIn(const Condition& c, int from, int to, bool forward,
                 return row;
     }
     return -1;
+}
+
+struct Book::Chunk
+{
+    std::vector<qint64> rowids;
+    std::vector<qint64> ids;
+    std::vector<qint64> pages; // kNoPage for none
+    QByteArray romans;
+    std::vector<quint32> romanEnds;
+    std::vector<std::pair<int, QString>> notes; // the chunk's own row numbers
+    TextIndex folded;
+    std::vector<quint8> capitals; // each row's entry, as in Rows
+    std::vector<quint32> capitalEnds;
+    QByteArray bodies;
+    std::vector<std::pair<int, qsizetype>> storedBodies;
+    bool failed = false;
+};
+
+namespace {
+
+// A thread that runs one function.
+class Helper final : public QThread
+{
+public:
+    explicit Helper(std::function<void()> work) : m_work(std::move(work)) {}
+
+protected:
+    void run() override { m_work(); }
+
+private:
+    std::function<void()> m_work;
+};
+
+// A helper's own connection: read-only, never waiting for a lock, running no stored SQL.
+sqlite3* openHelperConnection(const QString& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK ||
+        !sql::runOnlyOwnStatements(db)) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 0);
+    sqlite3_exec(db, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
+    return db;
+}
+
+} // namespace
+
+bool Book::readChunk(sqlite3* db, qint64 after, qint64 upTo, const std::atomic<bool>& stop,
+                     Chunk& out)
+{
+    sql::Statement st(db, "SELECT rowid, ID, body, note, roman, page FROM tblMain "
+                          "WHERE rowid > ?1 AND rowid <= ?2");
+    if (!st.ok())
+        return false;
+    st.bind(1, after);
+    st.bind(2, upTo);
+    int rc = SQLITE_DONE;
+    for (int row = 0;; ++row) {
+        if ((row & 255) == 255 && stop.load(std::memory_order_relaxed))
+            return false;
+        rc = st.step();
+        if (rc != SQLITE_ROW)
+            break;
+        // As readRows keeps a row, in the chunk's own columns.
+        out.rowids.push_back(st.columnInt(0));
+        out.ids.push_back(st.columnInt(1));
+        const QByteArrayView body = st.columnView(2);
+        out.folded.appendUtf8(body.data(), std::size_t(body.size()));
+        if (!markCapitals(out.capitals, body, out.folded.rowText(row))) {
+            out.capitals.push_back(0);
+            out.bodies.append(body);
+            out.storedBodies.emplace_back(row, out.bodies.size());
+        }
+        out.capitalEnds.push_back(quint32(out.capitals.size()));
+        if (st.columnType(3) != SQLITE_NULL)
+            out.notes.emplace_back(row, st.columnText(3));
+        out.romans.append(st.columnView(4));
+        out.romanEnds.push_back(quint32(out.romans.size()));
+        out.pages.push_back(pageOf(st, 5).value_or(kNoPage));
+    }
+    return rc == SQLITE_DONE;
+}
+
+void Book::appendChunk(Chunk& chunk)
+{
+    Rows& rows = m_rows;
+    const int from = rows.size();
+    std::size_t stored = 0;
+    quint32 marksFrom = 0;
+    quint32 romanFrom = 0;
+    for (std::size_t r = 0; r < chunk.rowids.size(); ++r) {
+        const int row = rows.size();
+        rows.index.appendFoldedRow(chunk.folded.rowText(int(r)));
+        if (row % kCapitalBlockRows == 0)
+            rows.capitalBlocks.push_back(quint32(rows.capitals.size()));
+        rows.capitals.insert(rows.capitals.end(), chunk.capitals.begin() + marksFrom,
+                             chunk.capitals.begin() + chunk.capitalEnds[r]);
+        marksFrom = chunk.capitalEnds[r];
+        if (stored < chunk.storedBodies.size() && chunk.storedBodies[stored].first == int(r)) {
+            const qsizetype begin = stored ? chunk.storedBodies[stored - 1].second : 0;
+            rows.bodies.append(chunk.bodies.constData() + begin,
+                               chunk.storedBodies[stored].second - begin);
+            rows.storedBodies.emplace_back(row, rows.bodies.size());
+            ++stored;
+        }
+        const qint64 page = chunk.pages[r];
+        rows.append(chunk.rowids[r], chunk.ids[r],
+                    QByteArrayView(chunk.romans.constData() + romanFrom,
+                                   qsizetype(chunk.romanEnds[r] - romanFrom)),
+                    page == kNoPage ? std::nullopt : std::optional<qint64>(page));
+        romanFrom = chunk.romanEnds[r];
+    }
+    for (auto& [r, note] : chunk.notes)
+        rows.notes.emplace(from + r, std::move(note));
+    if (rows.size() > from)
+        notifyRead(from, rows.size() - 1);
+}
+
+int Book::findReadingAhead(const Condition& c, int& scanned, int to,
+                           const std::function<bool(int)>& accept)
+{
+    // Runs of rowids are runs of rows only where the rowids run 1, 2, 3... so far.
+    if (m_withoutRowid || m_rows.size() == 0 || !m_rows.rowids.empty() || !stillTheOpenedFile())
+        return kNotAhead;
+    const int helpers = std::min(kMaxHelpers, QThread::idealThreadCount());
+    const qint64 last = m_rows.rowidAt(m_rows.size() - 1);
+    if (helpers < 2 || last < 0)
+        return kNotAhead;
+    qint64 lastRowid = 0;
+    {
+        sql::Statement st(m_db, "SELECT max(rowid) FROM tblMain");
+        if (!st.ok() || st.step() != SQLITE_ROW || st.columnType(0) != SQLITE_INTEGER)
+            return kNotAhead;
+        lastRowid = st.columnInt(0);
+    }
+    // Rowids far apart would make most runs empty: no row takes fewer than 8 bytes of the file.
+    if (lastRowid - last < kMinAheadRowids || lastRowid - last > QFileInfo(m_path).size() / 8)
+        return kNotAhead;
+    const qint64 chunks = (lastRowid - last + kChunkRowids - 1) / kChunkRowids;
+
+    struct Shared
+    {
+        QMutex mutex;
+        QWaitCondition changed;
+        std::vector<std::unique_ptr<Chunk>> done;
+        qint64 next = 0;   // the next run a helper takes
+        qint64 placed = 0; // the runs put in place
+        std::atomic<bool> stop{false};
+    } shared;
+    shared.done.resize(std::size_t(chunks));
+    const QString path = m_path;
+    const auto work = [&shared, &path, chunks, last, lastRowid, helpers] {
+        sqlite3* db = openHelperConnection(path);
+        for (;;) {
+            qint64 k = 0;
+            {
+                QMutexLocker lock(&shared.mutex);
+                while (!shared.stop && shared.next < chunks &&
+                       shared.next >= shared.placed + 2 * helpers)
+                    shared.changed.wait(&shared.mutex);
+                if (shared.stop || shared.next >= chunks)
+                    break;
+                k = shared.next++;
+            }
+            auto chunk = std::make_unique<Chunk>();
+            chunk->failed = !db || !readChunk(db, last + k * kChunkRowids,
+                                              std::min(lastRowid, last + (k + 1) * kChunkRowids),
+                                              shared.stop, *chunk);
+            const bool failed = chunk->failed;
+            {
+                QMutexLocker lock(&shared.mutex);
+                shared.done[std::size_t(k)] = std::move(chunk);
+            }
+            shared.changed.wakeAll();
+            if (failed)
+                break;
+        }
+        sqlite3_close_v2(db);
+    };
+    std::vector<std::unique_ptr<Helper>> threads;
+    for (int i = 0; i < helpers; ++i) {
+        threads.push_back(std::make_unique<Helper>(work));
+        threads.back()->start();
+    }
+    int hit = kNotAhead;
+    for (qint64 k = 0; k < chunks && hit == kNotAhead; ++k) {
+        std::unique_ptr<Chunk> chunk;
+        {
+            QMutexLocker lock(&shared.mutex);
+            while (!shared.done[std::size_t(k)])
+                shared.changed.wait(&shared.mutex);
+            chunk = std::move(shared.done[std::size_t(k)]);
+            shared.placed = k + 1;
+        }
+        shared.changed.wakeAll();
+        if (chunk->failed)
+            break; // the rows from here on are read here, which tells what went wrong
+        appendChunk(*chunk);
+        const int upTo = std::min(to, m_rows.size());
+        if (scanned < upTo) {
+            const int found = findIn(c, scanned, upTo, true, accept);
+            scanned = upTo;
+            if (found >= 0)
+                hit = found;
+        }
+        if (hit == kNotAhead && scanned >= to)
+            hit = -1;
+    }
+    {
+        QMutexLocker lock(&shared.mutex);
+        shared.stop = true;
+    }
+    shared.changed.wakeAll();
+    for (const auto& thread : threads)
+        thread->wait();
+    // After the last run the rows read here end the reading: any added since, and the end.
+    return hit;
 }
 
 } // namespace tessavel

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -191,6 +192,9 @@ private:
         void append(qint64 rowid, qint64 id, QByteArrayView roman, std::optional<qint64> page);
     };
 
+    // Rows read on a helper thread, to be put after the rows read.
+    struct Chunk;
+
     Book() = default;
     // Reads the first rows, enough for the first page.
     bool load(BookOpenError* error);
@@ -209,6 +213,16 @@ private:
     int findIn(const Condition& c, int from, int to, bool forward,
                const std::function<bool(int)>& accept);
     const QByteArray& foldedNeedle(const QString& text);
+    // A forward find far ahead of the reading: helper threads, each on a connection of its
+    // own, read the rows in runs of rowids, and the runs are put after the rows read in order
+    // and searched, until the hit. The row found, -1 when there is none before `to`, or
+    // kNotAhead when the rows are to be read here (a small rest, a book whose rowids do not run
+    // 1, 2, 3..., one processor, a failure on the way); `scanned` follows the rows searched.
+    int findReadingAhead(const Condition& c, int& scanned, int to,
+                         const std::function<bool(int)>& accept);
+    static bool readChunk(sqlite3* db, qint64 after, qint64 upTo, const std::atomic<bool>& stop,
+                          Chunk& out);
+    void appendChunk(Chunk& chunk);
 
     bool stillTheOpenedFile() const;
     bool isView() const; // tblMain is a stored query, not a table

@@ -21,6 +21,13 @@ public:
     void buildUtf8(std::size_t count, const std::function<const QByteArray&(std::size_t)>& textOf);
     // Adds one row at the end, from its text in UTF-8: the index grows as the book is read.
     void appendUtf8(const char* text, std::size_t size);
+    // Adds one row whose text is folded already (another index's rowText).
+    void appendFoldedRow(std::string_view folded)
+    {
+        m_text.append(folded);
+        m_text.push_back('\0');
+        m_starts.push_back(std::uint32_t(m_text.size()));
+    }
     void clear();
     void reserve(std::size_t bytes, std::size_t rows)
     {
