@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 
 class QFileDevice;
@@ -25,5 +26,10 @@ bool flushToDisk(QFileDevice& file);
 // the old file or the new one; the new name itself survives a crash (best effort where the file
 // system does not allow it).
 bool replaceByRename(const QString& from, const QString& to, QString* error);
+
+// Asks the system to back a large buffer, about to be written from its start, with large pages
+// where it has them: one fault then gives 2 MB instead of 4 KB, and writing a book's text into
+// fresh memory is no longer bound by the faults. Only advice; nothing where there is none.
+void preferLargePages(void* begin, std::size_t size);
 
 } // namespace tessavel

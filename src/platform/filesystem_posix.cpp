@@ -5,9 +5,11 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +45,24 @@ bool replaceByRename(const QString& from, const QString& to, QString* error)
         ::close(fd);
     }
     return true;
+}
+
+void preferLargePages(void* begin, std::size_t size)
+{
+#if defined(MADV_HUGEPAGE)
+    // The whole pages inside the buffer only: advice is given page by page.
+    const long page = sysconf(_SC_PAGESIZE);
+    if (page <= 0)
+        return;
+    const auto mask = std::uintptr_t(page) - 1;
+    const auto from = (reinterpret_cast<std::uintptr_t>(begin) + mask) & ~mask;
+    const auto to = (reinterpret_cast<std::uintptr_t>(begin) + size) & ~mask;
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)begin;
+    (void)size;
+#endif
 }
 
 } // namespace tessavel

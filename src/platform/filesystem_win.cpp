@@ -45,4 +45,9 @@ bool replaceByRename(const QString& from, const QString& to, QString* error)
     return true;
 }
 
+void preferLargePages(void*, std::size_t)
+{
+    // Large pages on Windows need a privilege a reader's account does not have.
+}
+
 } // namespace tessavel

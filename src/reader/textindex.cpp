@@ -1,4 +1,6 @@
 #include "reader/textindex.h"
+
+#include "platform/filesystem.h"
 #include "reader/bytesearch.h"
 
 #include <algorithm>
@@ -171,6 +173,14 @@ void TextIndex::buildUtf8(std::size_t count,
         appendUtf8(t.constData(), std::size_t(t.size()));
     }
     m_built = true;
+}
+
+void TextIndex::reserve(std::size_t bytes, std::size_t rows)
+{
+    m_text.reserve(bytes);
+    m_starts.reserve(rows + 1);
+    // Room for a whole book's text, written from the start as it is read.
+    preferLargePages(m_text.data(), m_text.capacity());
 }
 
 void TextIndex::appendUtf8(const char* text, std::size_t size)

@@ -29,11 +29,7 @@ public:
         m_starts.push_back(std::uint32_t(m_text.size()));
     }
     void clear();
-    void reserve(std::size_t bytes, std::size_t rows)
-    {
-        m_text.reserve(bytes);
-        m_starts.reserve(rows + 1);
-    }
+    void reserve(std::size_t bytes, std::size_t rows);
     // Once no more rows come: gives back the room of the row table.
     void squeeze();
     bool isBuilt() const { return m_built; }
