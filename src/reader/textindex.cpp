@@ -179,8 +179,12 @@ void TextIndex::reserve(std::size_t bytes, std::size_t rows)
 {
     m_text.reserve(bytes);
     m_starts.reserve(rows + 1);
-    // Room for a whole book's text, written from the start as it is read.
-    preferLargePages(m_text.data(), m_text.capacity());
+    // Room for a whole book's text, written from the start as it is read. Only for a large
+    // book: on a small one the faults cost little, and the last large page, partly used, would
+    // be a large part of its text.
+    constexpr std::size_t kLargePagesFrom = std::size_t(64) << 20;
+    if (m_text.capacity() >= kLargePagesFrom)
+        preferLargePages(m_text.data(), m_text.capacity());
 }
 
 void TextIndex::appendUtf8(const char* text, std::size_t size)
