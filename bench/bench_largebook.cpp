@@ -6,7 +6,7 @@
 //                        the rows read
 //   find.hit-ahead       only the first rows are read: the find reads on as far as its hit
 //   find.whole-book      the same find on a book read to the end
-//   sqlite.to-hit        the least any reading of the file can take for find.hit-ahead: SQLite
+//   sqlite.to-hit        what no reading on one thread can beat for find.hit-ahead: SQLite
 //                        stepping through the rowid and text of every row from the first rows
 //                        to the hit, and nothing done with them
 //   list.open            showPopup of "To Section..." on the whole book, then hidePopup (the
