@@ -3,19 +3,20 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QMutex>
 #include <QThread>
 #include <QTimer>
-#include <QWaitCondition>
 
 #include <algorithm>
 #include <bit>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -979,19 +980,6 @@ struct Book::Chunk
 
 namespace {
 
-// A thread that runs one function.
-class Helper final : public QThread
-{
-public:
-    explicit Helper(std::function<void()> work) : m_work(std::move(work)) {}
-
-protected:
-    void run() override { m_work(); }
-
-private:
-    std::function<void()> m_work;
-};
-
 // A helper's own connection: read-only, never waiting for a lock, running no stored SQL.
 sqlite3* openHelperConnection(const QString& path)
 {
@@ -1104,8 +1092,8 @@ int Book::findReadingAhead(const Condition& c, int& scanned, int to,
 
     struct Shared
     {
-        QMutex mutex;
-        QWaitCondition changed;
+        std::mutex mutex;
+        std::condition_variable changed;
         std::vector<std::unique_ptr<Chunk>> done;
         qint64 next = 0;   // the next run a helper takes
         qint64 placed = 0; // the runs put in place
@@ -1118,10 +1106,11 @@ int Book::findReadingAhead(const Condition& c, int& scanned, int to,
         for (;;) {
             qint64 k = 0;
             {
-                QMutexLocker lock(&shared.mutex);
-                while (!shared.stop && shared.next < chunks &&
-                       shared.next >= shared.placed + 2 * helpers)
-                    shared.changed.wait(&shared.mutex);
+                std::unique_lock lock(shared.mutex);
+                shared.changed.wait(lock, [&] {
+                    return shared.stop || shared.next >= chunks ||
+                           shared.next < shared.placed + 2 * helpers;
+                });
                 if (shared.stop || shared.next >= chunks)
                     break;
                 k = shared.next++;
@@ -1132,31 +1121,28 @@ int Book::findReadingAhead(const Condition& c, int& scanned, int to,
                                               shared.stop, *chunk);
             const bool failed = chunk->failed;
             {
-                QMutexLocker lock(&shared.mutex);
+                const std::lock_guard lock(shared.mutex);
                 shared.done[std::size_t(k)] = std::move(chunk);
             }
-            shared.changed.wakeAll();
+            shared.changed.notify_all();
             if (failed)
                 break;
         }
         sqlite3_close_v2(db);
     };
-    std::vector<std::unique_ptr<Helper>> threads;
-    for (int i = 0; i < helpers; ++i) {
-        threads.push_back(std::make_unique<Helper>(work));
-        threads.back()->start();
-    }
+    std::vector<std::thread> threads;
+    for (int i = 0; i < helpers; ++i)
+        threads.emplace_back(work);
     int hit = kNotAhead;
     for (qint64 k = 0; k < chunks && hit == kNotAhead; ++k) {
         std::unique_ptr<Chunk> chunk;
         {
-            QMutexLocker lock(&shared.mutex);
-            while (!shared.done[std::size_t(k)])
-                shared.changed.wait(&shared.mutex);
+            std::unique_lock lock(shared.mutex);
+            shared.changed.wait(lock, [&] { return shared.done[std::size_t(k)] != nullptr; });
             chunk = std::move(shared.done[std::size_t(k)]);
             shared.placed = k + 1;
         }
-        shared.changed.wakeAll();
+        shared.changed.notify_all();
         if (chunk->failed)
             break; // the rows from here on are read here, which tells what went wrong
         appendChunk(*chunk);
@@ -1171,12 +1157,12 @@ int Book::findReadingAhead(const Condition& c, int& scanned, int to,
             hit = -1;
     }
     {
-        QMutexLocker lock(&shared.mutex);
+        const std::lock_guard lock(shared.mutex);
         shared.stop = true;
     }
-    shared.changed.wakeAll();
-    for (const auto& thread : threads)
-        thread->wait();
+    shared.changed.notify_all();
+    for (std::thread& thread : threads)
+        thread.join();
     // After the last run the rows read here end the reading: any added since, and the end.
     return hit;
 }
