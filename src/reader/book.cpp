@@ -156,6 +156,19 @@ bool markCapitals(std::vector<quint8>& marks, QByteArrayView text, std::string_v
     return true;
 }
 
+// Keeps one row's body: its folded copy in the index, and either its capitals' places or, when
+// folding changed more than ASCII capitals, the body as stored (its entry then counts none).
+void keepBody(TextIndex& index, std::vector<quint8>& capitals, QByteArray& bodies,
+              std::vector<std::pair<int, qsizetype>>& storedBodies, int row, QByteArrayView body)
+{
+    index.appendUtf8(body.data(), std::size_t(body.size()));
+    if (!markCapitals(capitals, body, index.rowText(row))) {
+        capitals.push_back(0);
+        bodies.append(body);
+        storedBodies.emplace_back(row, bodies.size());
+    }
+}
+
 // The decimal form of an ID, as a section number that is its ID is stored.
 bool isDecimalOf(QByteArrayView text, qint64 id)
 {
@@ -336,14 +349,9 @@ bool Book::readRows(Rows& rows, int limit, qint64 deadlineNs, QString* why) cons
             break;
         const int row = rows.size();
         const QByteArrayView body = st.columnView(2);
-        rows.index.appendUtf8(body.data(), std::size_t(body.size()));
         if (row % kCapitalBlockRows == 0)
             rows.capitalBlocks.push_back(quint32(rows.capitals.size()));
-        if (!markCapitals(rows.capitals, body, rows.index.rowText(row))) {
-            rows.capitals.push_back(0);
-            rows.bodies.append(body);
-            rows.storedBodies.emplace_back(row, rows.bodies.size());
-        }
+        keepBody(rows.index, rows.capitals, rows.bodies, rows.storedBodies, row, body);
         if (st.columnType(3) != SQLITE_NULL)
             rows.notes.emplace(row, st.columnText(3));
         // The number is kept as stored and decoded when shown, as the text is.
@@ -1017,12 +1025,7 @@ bool Book::readChunk(sqlite3* db, qint64 after, qint64 upTo, const std::atomic<b
         out.rowids.push_back(st.columnInt(0));
         out.ids.push_back(st.columnInt(1));
         const QByteArrayView body = st.columnView(2);
-        out.folded.appendUtf8(body.data(), std::size_t(body.size()));
-        if (!markCapitals(out.capitals, body, out.folded.rowText(row))) {
-            out.capitals.push_back(0);
-            out.bodies.append(body);
-            out.storedBodies.emplace_back(row, out.bodies.size());
-        }
+        keepBody(out.folded, out.capitals, out.bodies, out.storedBodies, row, body);
         out.capitalEnds.push_back(quint32(out.capitals.size()));
         if (st.columnType(3) != SQLITE_NULL)
             out.notes.emplace_back(row, st.columnText(3));
