@@ -941,6 +941,41 @@ private Q_SLOTS:
         drawn.setDevicePixelRatio(1.0);
         QCOMPARE(drawn, shipped.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
+
+    // The program's icon: each shipped size as drawn, a size between them from the next larger
+    // one, none blown up beyond the largest; asked twice, the same picture.
+    void programIconSizes_data()
+    {
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("shipped");
+        QTest::addColumn<int>("given");
+        for (const int side : {16, 22, 24, 32, 48, 64, 128, 256})
+            QTest::addRow("%d", side) << side << side << side;
+        QTest::newRow("between") << 40 << 48 << 40;
+        QTest::newRow("beyond the largest") << 300 << 256 << 256;
+    }
+
+    void programIconSizes()
+    {
+        QFETCH(int, asked);
+        QFETCH(int, shipped);
+        QFETCH(int, given);
+        const QIcon icon = programIcon();
+        QCOMPARE(icon.availableSizes().size(), 8);
+        for (int round = 0; round < 2; ++round) {
+            const QPixmap pixmap = icon.pixmap(QSize(asked, asked), 1.0);
+            QCOMPARE(pixmap.size(), QSize(given, given));
+            const QImage file(QStringLiteral(":/icons/%1x%1/tessavel.png").arg(shipped));
+            QVERIFY(!file.isNull());
+            const QImage expected =
+                (given == shipped
+                     ? file
+                     : file.scaled(given, given, Qt::KeepAspectRatio, Qt::SmoothTransformation))
+                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QCOMPARE(pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                     expected);
+        }
+    }
 };
 
 QTEST_MAIN(TestComfort)

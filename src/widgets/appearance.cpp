@@ -1,14 +1,20 @@
 #include "widgets/appearance.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QIcon>
+#include <QIconEngine>
+#include <QImageReader>
+#include <QPainter>
 #include <QPalette>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
 
+#include <algorithm>
 #include <iterator>
+#include <utility>
 
 static void initProgramResourcesOnce()
 {
@@ -122,6 +128,97 @@ private:
     bool m_pending = false;
 };
 
+// The program's icon, decoded when asked. Qt's own engine keeps every size it has handed out
+// (about 350 KB once the window system has had them all), and its image reader, left to find
+// the format, loads every image plugin to ask whether it reads PNG. The small sizes, asked for
+// by every window as it is made, are kept; the large ones are decoded again when asked.
+class ProgramIconEngine final : public QIconEngine
+{
+    static constexpr int kLargestKept = 64;
+
+public:
+    explicit ProgramIconEngine(QList<int> sizes) : m_sizes(std::move(sizes)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QPixmap drawn = scaledPixmap(rect.size() * scale, mode, state, scale);
+        const QSizeF logical = drawn.deviceIndependentSize();
+        const QPointF at(rect.x() + (rect.width() - logical.width()) / 2,
+                         rect.y() + (rect.height() - logical.height()) / 2);
+        painter->drawPixmap(at, drawn);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = sourceSide(size);
+        return QSize(side, side).scaled(size, Qt::KeepAspectRatio).boundedTo(QSize(side, side));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        if (size.isEmpty() || m_sizes.isEmpty())
+            return QPixmap();
+        const int side = sourceSide(size);
+        const QSize wanted = actualSize(size, mode, state);
+        const bool keep = side <= kLargestKept && wanted == QSize(side, side);
+        if (keep) {
+            const auto kept = m_kept.constFind(side);
+            if (kept != m_kept.cend())
+                return *kept;
+        }
+        QImageReader reader(QStringLiteral(":/icons/%1x%1/tessavel.png").arg(side), "png");
+        reader.setAutoDetectImageFormat(false);
+        QImage image = reader.read();
+        if (image.isNull())
+            return QPixmap();
+        if (image.size() != wanted)
+            image = image.scaled(wanted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPixmap drawn = QPixmap::fromImage(std::move(image));
+        if (keep)
+            m_kept.insert(side, drawn);
+        return drawn;
+    }
+
+    // As QIcon asks it: the size is in the device's pixels already.
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override
+    {
+        QPixmap drawn = pixmap(size, mode, state);
+        drawn.setDevicePixelRatio(scale);
+        return drawn;
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (const int side : m_sizes)
+            sizes.append(QSize(side, side));
+        return sizes;
+    }
+
+    QString key() const override { return QStringLiteral("tessavel-program"); }
+    bool isNull() override { return m_sizes.isEmpty(); }
+    QIconEngine* clone() const override { return new ProgramIconEngine(m_sizes); }
+
+private:
+    // The smallest shipped size that covers the request, else the largest.
+    int sourceSide(const QSize& size) const
+    {
+        const int wanted = std::max(size.width(), size.height());
+        int side = 0;
+        for (const int shipped : m_sizes) {
+            side = shipped;
+            if (shipped >= wanted)
+                break;
+        }
+        return side;
+    }
+
+    QList<int> m_sizes; // ascending
+    QHash<int, QPixmap> m_kept;
+};
+
 } // namespace
 
 void useProgramLook()
@@ -137,18 +234,13 @@ void useProgramLook()
     }
     // One size while the program starts: the window system is handed every size of the icon,
     // each one decoded first. The others follow once the first page is shown (programIcon).
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/48x48/tessavel.png"), QSize(48, 48));
-    QApplication::setWindowIcon(icon);
+    QApplication::setWindowIcon(QIcon(new ProgramIconEngine({48})));
 }
 
 QIcon programIcon()
 {
     registerProgramResources();
-    QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/%1x%1/tessavel.png").arg(size), QSize(size, size));
-    return icon;
+    return QIcon(new ProgramIconEngine({16, 22, 24, 32, 48, 64, 128, 256}));
 }
 
 } // namespace tessavel
