@@ -48,7 +48,7 @@ trap cleanup EXIT
 
 # run_once NAME TITLE_PREFIX COMMAND...: prints
 # "<microseconds to first paint> <PSS kB then> <width> <height> <PSS kB SETTLE s later>
-#  <microseconds to the window's mapping>".
+#  <microseconds to the window's mapping> <processor microseconds by the first paint>".
 run_once() {
     local name=$1 prefix=$2
     shift 2
@@ -75,8 +75,8 @@ run_once() {
         exit 1
     fi
     WATCH=
-    local mappedNs paintedNs pss
-    read -r mappedNs paintedNs pss < <(tail -n1 "$dir/paint")
+    local mappedNs paintedNs pss cpuNs
+    read -r mappedNs paintedNs pss cpuNs < <(tail -n1 "$dir/paint")
     local wid geometry width height
     wid=$(xdotool search --onlyvisible --name "^$prefix" 2>/dev/null | head -n1) || true
     geometry=$(xdotool getwindowgeometry --shell "$wid")
@@ -89,7 +89,8 @@ run_once() {
     wait "$PID" 2>/dev/null || true
     PID=
     rm -rf "$dir"
-    echo "$(((paintedNs - t0) / 1000)) $pss $width $height $settled $(((mappedNs - t0) / 1000))"
+    echo "$(((paintedNs - t0) / 1000)) $pss $width $height $settled $(((mappedNs - t0) / 1000))" \
+        "$((cpuNs / 1000))"
 }
 
 # Medians and ranges of one column of a file of results.
@@ -131,16 +132,18 @@ echo >&2
 
 echo "Start-up to the first page drawn, $RUNS rounds interleaved; book $(basename "$BOOK")" \
      "($SECTIONS sections, $TEXT bytes of text, file $(stat -c %s "$BOOK") bytes); window ${W}x${H}"
-printf '%-10s %22s %22s %22s %22s %14s\n' program "first paint ms" "[min - max]" "PSS at paint kB" \
-    "[min - max]" "mapped ms"
+printf '%-10s %22s %22s %22s %22s %14s %14s\n' program "first paint ms" "[min - max]" \
+    "PSS at paint kB" "[min - max]" "mapped ms" "CPU ms"
 row() { # LABEL FILE
-    local t tmin tmax p pmin pmax m
+    local t tmin tmax p pmin pmax m u
     read -r t tmin tmax < <(stats "$2" 1)
     read -r p pmin pmax < <(stats "$2" 2)
     read -r m _ _ < <(stats "$2" 6)
+    read -r u _ _ < <(stats "$2" 7)
     awk -v l="$1" -v t="$t" -v a="$tmin" -v b="$tmax" -v p="$p" -v c="$pmin" -v d="$pmax" -v m="$m" \
-        'BEGIN { printf "%-10s %19.1f ms %22s %19d kB %22s %11.1f ms\n", l, t/1000,
-                 sprintf("[%.1f - %.1f]", a/1000, b/1000), p, sprintf("[%d - %d]", c, d), m/1000 }'
+        -v u="$u" 'BEGIN { printf "%-10s %19.1f ms %22s %19d kB %22s %11.1f ms %11.1f ms\n", l,
+                 t/1000, sprintf("[%.1f - %.1f]", a/1000, b/1000), p, sprintf("[%d - %d]", c, d),
+                 m/1000, u/1000 }'
 }
 row tessavel "$WORK/app.txt"
 [ -n "$OLD" ] && row before "$WORK/old.txt"

@@ -1,7 +1,9 @@
 // tessavel-firstpaint PREFIX PIDFILE: waits for the first drawing into a top-level window whose
-// title starts with PREFIX and prints "<mapped ns> <painted ns> <PSS kB>": the wall-clock times
-// (as `date +%s%N` gives them) at which the window was mapped and first drawn into, and the
-// proportional memory of the process whose id PIDFILE holds, read at that moment.
+// title starts with PREFIX and prints "<mapped ns> <painted ns> <PSS kB> <CPU ns>": the
+// wall-clock times (as `date +%s%N` gives them) at which the window was mapped and first drawn
+// into, and the proportional memory and the processor time (all its threads) of the process
+// whose id PIDFILE holds, read at that moment. The processor time leaves out the waits on the
+// display and the window manager, so it varies less from run to run than the wall-clock time.
 //
 // A window being mapped is not yet a page on screen: the drawing is what the user sees, so the
 // start-up script times to it. It prints "ready" once it watches, before the program starts.
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fstream>
 #include <map>
 #include <string>
@@ -49,18 +52,41 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name)
     return a;
 }
 
-long pssKb(const char* pidFile)
+long pidFrom(const char* pidFile)
 {
     std::ifstream pidIn(pidFile);
     long pid = 0;
-    if (!(pidIn >> pid))
-        return -1;
+    return pidIn >> pid ? pid : -1;
+}
+
+long pssKb(long pid)
+{
     std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
     std::string line;
     while (std::getline(in, line))
         if (line.rfind("Pss:", 0) == 0)
             return std::strtol(line.c_str() + 4, nullptr, 10);
     return -1;
+}
+
+// The time on a processor of every thread of the process (the first field of each schedstat).
+long long cpuNs(long pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (!dir)
+        return -1;
+    long long total = 0;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream in(tasks + "/" + entry->d_name + "/schedstat");
+        long long ns = 0;
+        if (in >> ns)
+            total += ns;
+    }
+    closedir(dir);
+    return total;
 }
 
 } // namespace
@@ -114,8 +140,10 @@ int main(int argc, char** argv)
                 if (name.empty())
                     name = property(c, ev->drawable, XCB_ATOM_WM_NAME);
                 if (name.rfind(prefix, 0) == 0) {
-                    const long pss = pssKb(argv[2]);
-                    std::printf("%lld %lld %ld\n", m->second, painted, pss);
+                    const long pid = pidFrom(argv[2]);
+                    const long pss = pssKb(pid);
+                    const long long cpu = cpuNs(pid);
+                    std::printf("%lld %lld %ld %lld\n", m->second, painted, pss, cpu);
                     return 0;
                 }
             }
