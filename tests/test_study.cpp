@@ -826,6 +826,9 @@ private Q_SLOTS:
         state.gInQuery = true;
         QCoreApplication::processEvents(); // the query is one action, the click another
         checkMargin(*w, {"3", "6", "9", "12"}, {});
+        // white space alone in the box, over several lines, is no note
+        w->txtNote->setText(QStringLiteral(" \n\t\u00a0\n "));
+        checkMargin(*w, {"3", "6", "9", "12"}, {});
         // a note typed on the section shown is marked at once
         w->txtNote->setText(QStringLiteral("a new thought"));
         checkMargin(*w, {"3", "6", "9", "12"}, {"3"});

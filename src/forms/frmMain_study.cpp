@@ -17,7 +17,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRadioButton>
-#include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -54,6 +54,18 @@ protected:
 private:
     frmMain& m_main;
 };
+
+// What isWrittenNote says of the box's text, read block by block where it stands: the margin
+// asks at every paint, and a pattern would be compiled each time.
+bool holdsWrittenText(const QTextDocument& document)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return !c.isSpace(); }))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -110,9 +122,7 @@ void frmMain::initStudy()
                 return false;
             // The section whose note is being typed: the box, not the file, says.
             if (m_noteBinding && row == m_noteBinding->boundRow())
-                return !txtNote->document()
-                            ->find(QRegularExpression(QStringLiteral("\\S")))
-                            .isNull();
+                return holdsWrittenText(*txtNote->document());
             return !m_book->noteIsNull(row) && isWrittenNote(m_book->note(row));
         },
         [this](int row) { m_records.setBookmark({row}); });
