@@ -27,8 +27,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -38,6 +40,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QWheelEvent>
 
 using namespace tessavel;
@@ -940,6 +943,40 @@ private Q_SLOTS:
         QImage drawn = icon.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         drawn.setDevicePixelRatio(1.0);
         QCOMPARE(drawn, shipped.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+
+    // A window too narrow for its menus: the menu bar's overflow button is shown with the
+    // style's own arrow, left to right and right to left.
+    void menuOverflowButtonHasItsArrow_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+
+    void menuOverflowButtonHasItsArrow()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QMainWindow window;
+        window.setLayoutDirection(direction);
+        for (const char* name : {"&File", "&Edit", "&View", "&Tools", "&BookMark", "&Help"})
+            window.menuBar()->addMenu(QString::fromLatin1(name));
+        window.resize(90, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* overflow = window.menuBar()->findChild<QToolButton*>();
+        QVERIFY(overflow);
+        QTRY_VERIFY(overflow->isVisible());
+        QStyleOption option;
+        option.direction = direction;
+        const auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
+        const QStyle* base = proxy ? proxy->baseStyle() : QApplication::style();
+        const QImage expected =
+            base->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, &option, nullptr)
+                .pixmap(QSize(16, 16), 1.0)
+                .toImage();
+        QVERIFY(!expected.isNull());
+        QCOMPARE(overflow->icon().pixmap(QSize(16, 16), 1.0).toImage(), expected);
     }
 
     // The program's icon: each shipped size as drawn, a size between them from the next larger

@@ -8,12 +8,16 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 static void initProgramResourcesOnce()
@@ -219,13 +223,91 @@ private:
     QHash<int, QPixmap> m_kept;
 };
 
+// A style icon asked of the base style only when it is first drawn or measured.
+class DeferredStyleIcon final : public QIconEngine
+{
+public:
+    DeferredStyleIcon(const QStyle* style, QStyle::StandardPixmap which, Qt::LayoutDirection dir)
+        : m_style(style), m_which(which), m_direction(dir)
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override
+    {
+        // The size is in the device's pixels, as QIcon asks it.
+        return icon().pixmap(size / scale, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    // The style has a picture for every icon deferred here.
+    bool isNull() override { return false; }
+    QIconEngine* clone() const override
+    {
+        auto* copy = new DeferredStyleIcon(m_style, m_which, m_direction);
+        copy->m_icon = m_icon;
+        return copy;
+    }
+
+private:
+    const QIcon& icon()
+    {
+        if (!m_icon && m_style) {
+            QStyleOption option;
+            option.direction = m_direction;
+            m_icon = m_style->standardIcon(m_which, &option, nullptr);
+        }
+        return *m_icon;
+    }
+
+    QPointer<const QStyle> m_style;
+    QStyle::StandardPixmap m_which;
+    Qt::LayoutDirection m_direction;
+    std::optional<QIcon> m_icon;
+};
+
+// The program's style. Every menu bar asks at once for the icon of its overflow button, shown
+// only when the menus do not fit; that picture was the one decoded at start by Qt's own reader,
+// which first loads every image plugin. It is now decoded when it is first drawn.
+class ProgramStyle final : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
+                       const QWidget* widget) const override
+    {
+        if (which != SP_ToolBarHorizontalExtensionButton &&
+            which != SP_ToolBarVerticalExtensionButton)
+            return QProxyStyle::standardIcon(which, option, widget);
+        const Qt::LayoutDirection direction = option   ? option->direction
+                                              : widget ? widget->layoutDirection()
+                                                       : QGuiApplication::layoutDirection();
+        return QIcon(new DeferredStyleIcon(baseStyle(), which, direction));
+    }
+};
+
 } // namespace
 
 void useProgramLook()
 {
     registerProgramResources();
     if (QStyle* style = QStyleFactory::create(QString::fromLatin1(kStyle)))
-        QApplication::setStyle(style);
+        QApplication::setStyle(new ProgramStyle(style));
     setProgramPalettes();
     static QPointer<ThemeChangeWatcher> watcher;
     if (!watcher) {
@@ -235,6 +317,14 @@ void useProgramLook()
     // One size while the program starts: the window system is handed every size of the icon,
     // each one decoded first. The others follow once the first page is shown (programIcon).
     QApplication::setWindowIcon(QIcon(new ProgramIconEngine({48})));
+}
+
+QString programStyleName()
+{
+    const QStyle* style = QApplication::style();
+    if (const auto* proxy = qobject_cast<const QProxyStyle*>(style))
+        style = proxy->baseStyle();
+    return style->name();
 }
 
 QIcon programIcon()

@@ -2,6 +2,7 @@
 
 class QIcon;
 class QPalette;
+class QString;
 
 namespace tessavel {
 
@@ -18,6 +19,10 @@ QPalette programPalette();
 
 // Makes the help text and the icons, built into the program, readable under ":/".
 void registerProgramResources();
+
+// The name of the style the program draws with (whatever the style wrapped around it), for a
+// widget's own style of the same kind.
+QString programStyleName();
 
 // The program's icon at every size it ships, so that it is sharp at any display scale.
 QIcon programIcon();

@@ -1,5 +1,7 @@
 #include "widgets/sectionbox.h"
 
+#include "widgets/appearance.h"
+
 #include "reader/sectionlist.h"
 
 #include <QAbstractItemView>
@@ -22,7 +24,7 @@ class DropDownStyle final : public QProxyStyle
 {
 public:
     // On a style of the program's own kind, not the desktop's.
-    DropDownStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    DropDownStyle() : QProxyStyle(QStyleFactory::create(programStyleName())) {}
 
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override
