@@ -4,7 +4,6 @@
 #include "options/displayoptions.h"
 #include "options/zoom.h"
 #include "widgets/accessibility.h"
-#include "widgets/controlfont.h"
 #include "widgets/controls.h"
 #include "widgets/datacontrol.h"
 #include "widgets/placement.h"
@@ -110,7 +109,8 @@ void frmMain::initView()
     txtMain = new TextBox(famHidden);
     txtMain->setAccessibleName(QStringLiteral("Page"));
     txtMain->setObjectName(QStringLiteral("txtMain"));
-    txtMain->setFont(controlFont(9.75));
+    // The page and note boxes take the user's font at the load (applyDisplaySettingsToBoxes): a
+    // font of their own here would only be one more face opened before the first page.
     cmdBar = new QPushButton(QStringLiteral("Enter note here"), famHidden);
     cmdBar->setObjectName(QStringLiteral("cmdBar"));
     cmdBar->setFocusPolicy(Qt::NoFocus);
@@ -120,7 +120,6 @@ void frmMain::initView()
     txtNote->setAccessibleName(QStringLiteral("Note"));
     txtNote->setObjectName(QStringLiteral("txtNote"));
     txtNote->setSplitsLongLines(true); // a note pasted as megabytes on one line stays typeable
-    txtNote->setFont(controlFont(9.75));
     txtNote->setText(QStringLiteral("Enter Your Note Here\r\n"));
 
     cmdLocate =
