@@ -2,8 +2,11 @@
 # Start-up of the real program against the floor program, run by run under one Xvfb display:
 # the time from starting the process until its first drawing into its window (title
 # "Tessavel - Section: ..." or "Floor - ..."), the program's proportional memory (PSS) at that
-# moment and SETTLE seconds later. Each run has its own HOME and a fresh copy of the book in an
-# empty working folder.
+# moment and SETTLE seconds later. Each run has a fresh copy of the book in an empty working
+# folder, and a runtime folder of its own in memory (/dev/shm), as a desktop session's
+# XDG_RUNTIME_DIR is. Each run starts as a returning user: with a copy of the home folder its
+# program's warm-up run left behind (settings written, the book's own copy made). FIRST_START=1
+# gives every run an empty home folder instead, a first start each time.
 #
 #   bench/run_startup.sh [BUILD_DIR [RUNS [BOOK]]]
 #   BEFORE=OTHER_BUILD_DIR bench/run_startup.sh ...   # a second program in the same rounds
@@ -35,6 +38,11 @@ fi
 unset QT_QPA_PLATFORM
 
 WORK=$(mktemp -d)
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    RUNTIME=$(mktemp -d /dev/shm/tessavel-bench.XXXX)
+else
+    RUNTIME=$WORK
+fi
 PID=
 WATCH=
 cleanup() {
@@ -42,7 +50,7 @@ cleanup() {
         kill "$p" 2>/dev/null || true
         wait "$p" 2>/dev/null || true
     done
-    rm -rf "$WORK"
+    rm -rf "$WORK" "$RUNTIME"
 }
 trap cleanup EXIT
 
@@ -52,9 +60,14 @@ trap cleanup EXIT
 run_once() {
     local name=$1 prefix=$2
     shift 2
-    local dir
+    local dir runtime
     dir=$(mktemp -d "$WORK/$name.XXXX")
     mkdir -p "$dir/home" "$dir/run"
+    runtime=$(mktemp -d "$RUNTIME/$name.XXXX")
+    chmod 700 "$runtime"
+    if [ -z "${FIRST_START:-}" ] && [ -d "$WORK/home-$name" ]; then
+        cp -a "$WORK/home-$name/." "$dir/home/"
+    fi
     cp "$BOOK" "$dir/run/vornik.mdb"
     sync
     "$PAINT" "$prefix" "$dir/pid" >"$dir/paint" 2>"$dir/paint.err" &
@@ -64,7 +77,7 @@ run_once() {
     done
     local t0
     t0=$(date +%s%N)
-    (cd "$dir/run" && HOME=$dir/home XDG_CONFIG_HOME=$dir/home/.config \
+    (cd "$dir/run" && HOME=$dir/home XDG_RUNTIME_DIR=$runtime XDG_CONFIG_HOME=$dir/home/.config \
         XDG_DATA_HOME=$dir/home/.local/share XDG_CACHE_HOME=$dir/home/.cache exec "$@") \
         >"$dir/log" 2>&1 &
     PID=$!
@@ -88,7 +101,8 @@ run_once() {
     kill "$PID"
     wait "$PID" 2>/dev/null || true
     PID=
-    rm -rf "$dir"
+    case $name in warmup-*) cp -a "$dir/home" "$WORK/home-${name#warmup-}" ;; esac
+    rm -rf "$dir" "$runtime"
     echo "$(((paintedNs - t0) / 1000)) $pss $width $height $settled $(((mappedNs - t0) / 1000))" \
         "$((cpuNs / 1000))"
 }
@@ -113,11 +127,11 @@ else
     T_TIME=- T_PSS=- # no start-up target on a million sections: watched for growth only
 fi
 
-# A warm-up run of each (disk cache, font cache) that also gives the main window's size, so
-# the floor shows the same area of text.
-read -r _ _ W H _ _ < <(run_once warmup 'Tessavel - Section:' "$APP")
-[ -n "$OLD" ] && run_once warmup 'Tessavel - Section:' "$OLD" >/dev/null
-run_once warmup 'Floor - ' "$FLOOR" "$W" "$H" >/dev/null
+# A warm-up run of each (disk cache, font cache, the home folder the later runs start from)
+# that also gives the main window's size, so the floor shows the same area of text.
+read -r _ _ W H _ _ < <(run_once warmup-app 'Tessavel - Section:' "$APP")
+[ -n "$OLD" ] && run_once warmup-before 'Tessavel - Section:' "$OLD" >/dev/null
+run_once warmup-floor 'Floor - ' "$FLOOR" "$W" "$H" >/dev/null
 
 : >"$WORK/app.txt"
 : >"$WORK/old.txt"
@@ -131,7 +145,8 @@ done
 echo >&2
 
 echo "Start-up to the first page drawn, $RUNS rounds interleaved; book $(basename "$BOOK")" \
-     "($SECTIONS sections, $TEXT bytes of text, file $(stat -c %s "$BOOK") bytes); window ${W}x${H}"
+     "($SECTIONS sections, $TEXT bytes of text, file $(stat -c %s "$BOOK") bytes); window ${W}x${H};" \
+     "$([ -n "${FIRST_START:-}" ] && echo "a first start each run" || echo "a returning user's start")"
 printf '%-10s %22s %22s %22s %22s %14s %14s\n' program "first paint ms" "[min - max]" \
     "PSS at paint kB" "[min - max]" "mapped ms" "CPU ms"
 row() { # LABEL FILE
