@@ -964,6 +964,8 @@ private Q_SLOTS:
         window.resize(90, 200);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // in the window whatever the desktop offers, so that the overflow is the program's own
+        QVERIFY(!window.menuBar()->isNativeMenuBar());
         auto* overflow = window.menuBar()->findChild<QToolButton*>();
         QVERIFY(overflow);
         QTRY_VERIFY(overflow->isVisible());

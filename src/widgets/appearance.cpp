@@ -306,6 +306,10 @@ public:
 void useProgramLook()
 {
     registerProgramResources();
+    // The menus stay in the window on every desktop, where the keys and the screen reader find
+    // them. Each menu bar would otherwise ask the session bus, and wait for its answer, whether
+    // the desktop shows a menu of its own at the top of the screen.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     if (QStyle* style = QStyleFactory::create(QString::fromLatin1(kStyle)))
         QApplication::setStyle(new ProgramStyle(style));
     setProgramPalettes();
