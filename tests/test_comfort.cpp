@@ -16,6 +16,7 @@
 #include "platform/colorvalue.h"
 #include "search/pagemarks.h"
 #include "widgets/appearance.h"
+#include "widgets/controlfont.h"
 #include "widgets/controls.h"
 #include "widgets/datacontrol.h"
 
@@ -943,6 +944,20 @@ private Q_SLOTS:
         QImage drawn = icon.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         drawn.setDevicePixelRatio(1.0);
         QCOMPARE(drawn, shipped.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+
+    // Frames are drawn on the program's style whatever the desktop's default style is (another
+    // one under Windows), as every other control is.
+    void framesOnTheProgramsStyle()
+    {
+        QWidget window;
+        useControlFont(&window);
+        auto* frame = new QGroupBox(QStringLiteral("Caption"), &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto* proxy = qobject_cast<const QProxyStyle*>(frame->style());
+        QVERIFY(proxy);
+        QCOMPARE(proxy->baseStyle()->name(), programStyleName());
     }
 
     // A window too narrow for its menus: the menu bar's overflow button is shown with the

@@ -1,11 +1,14 @@
 #include "widgets/controlfont.h"
 
+#include "widgets/appearance.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QGroupBox>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QStyleFactory>
 #include <QStyleOptionGroupBox>
 #include <QWidget>
 
@@ -37,6 +40,10 @@ class FrameCaptionStyle final : public QProxyStyle
     static constexpr int kCaptionIndent = 6;
 
 public:
+    // On a style of the program's own kind: without one, Qt would put the desktop's default
+    // style under it (another one under Windows), and the frames would differ from the rest.
+    FrameCaptionStyle() : QProxyStyle(QStyleFactory::create(programStyleName())) {}
+
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
                          const QWidget* widget) const override
     {
