@@ -994,6 +994,13 @@ private Q_SLOTS:
                 .toImage();
         QVERIFY(!expected.isNull());
         QCOMPARE(overflow->icon().pixmap(QSize(16, 16), 1.0).toImage(), expected);
+
+        // An arrow asked for but not yet drawn when the style it was asked of is replaced
+        // still comes out, from the style then in use.
+        const QIcon waiting = QApplication::style()->standardIcon(
+            QStyle::SP_ToolBarHorizontalExtensionButton, &option, nullptr);
+        useProgramLook();
+        QCOMPARE(waiting.pixmap(QSize(16, 16), 1.0).toImage(), expected);
     }
 
     // The program's icon: each shipped size as drawn, a size between them from the next larger

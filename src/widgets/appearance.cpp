@@ -266,10 +266,12 @@ public:
 private:
     const QIcon& icon()
     {
-        if (!m_icon && m_style) {
+        if (!m_icon) {
+            // The style it came from may have been replaced since; the one in use then answers.
+            const QStyle* style = m_style ? m_style.data() : QApplication::style();
             QStyleOption option;
             option.direction = m_direction;
-            m_icon = m_style->standardIcon(m_which, &option, nullptr);
+            m_icon = style->standardIcon(m_which, &option, nullptr);
         }
         return *m_icon;
     }
